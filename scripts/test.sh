@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Vantrel and runs every test, then runs
+# the fuzz target for a short, bounded time when clang is there.
+set -euo pipefail
+source "$(dirname "$0")/setup.sh" clang-14 libclang-rt-14-dev desktop-file-utils appstream
+vantrel_build
+ctest --test-dir "$VANTREL_BUILD" --output-on-failure -j "$JOBS"
+
+if command -v clang++ >/dev/null 2>&1; then
+  "$VANTREL_ROOT/scripts/fuzz.sh" "${VANTREL_FUZZ_SECONDS:-30}"
+else
+  echo "clang++ not found: fuzzing skipped."
+fi

@@ -1,0 +1,7 @@
+#include "frmEditor.h"
+
+namespace vantrel {
+
+frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent) { setWindowTitle(QStringLiteral("Vantrel")); }
+
+}  // namespace vantrel
