@@ -1,0 +1,22 @@
+// Layout tables are kept in twips (1/1440 inch); Qt places widgets in
+// device-independent pixels, 96 to the inch, so 15 twips make one pixel.
+// Qt scales these pixels on high-DPI screens.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+namespace vantrel {
+
+inline constexpr int kTwipsPerPixel = 15;
+
+constexpr int Twips(int twips) { return twips / kTwipsPerPixel; }
+
+inline QPoint TwipsPoint(int left, int top) { return {Twips(left), Twips(top)}; }
+inline QSize TwipsSize(int width, int height) { return {Twips(width), Twips(height)}; }
+inline QRect TwipsRect(int left, int top, int width, int height) {
+    return {TwipsPoint(left, top), TwipsSize(width, height)};
+}
+
+}  // namespace vantrel
