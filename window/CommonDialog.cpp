@@ -1,0 +1,41 @@
+#include "CommonDialog.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+namespace vantrel {
+
+std::optional<QString> DialogFileChooser::ChooseFileToOpen(QWidget* owner, const QString& nameFilter) {
+    QFileDialog dialog(owner);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(nameFilter);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
+    return chosen.front();
+}
+
+QString NameFilterFromFilter(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& pattern : patterns) pattern = pattern.trimmed();
+        patterns.removeAll(QString());
+        if (patterns.isEmpty()) continue;
+        entries << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+CommonDialog::CommonDialog(std::unique_ptr<FileChooser> chooser) : chooser_(std::move(chooser)) {}
+
+std::optional<QString> CommonDialog::ShowOpen(QWidget* owner) {
+    if (!chooser_) return std::nullopt;
+    return chooser_->ChooseFileToOpen(owner, NameFilterFromFilter(filter_));
+}
+
+void CommonDialog::setChooser(std::unique_ptr<FileChooser> chooser) { chooser_ = std::move(chooser); }
+
+}  // namespace vantrel

@@ -1,0 +1,56 @@
+// The open-file dialog of the main window, `OSdlg`: a filter in the
+// "description|pattern|" form and the path of the file last opened.
+// The dialog itself is shown by a FileChooser, so tests can replace it.
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace vantrel {
+
+// Shows a modal open-file dialog. Nothing when the user cancels or the
+// dialog fails; otherwise the chosen file's full path.
+class FileChooser {
+public:
+    virtual ~FileChooser() = default;
+    virtual std::optional<QString> ChooseFileToOpen(QWidget* owner, const QString& nameFilter) = 0;
+};
+
+// The platform's file dialog, modal to its owner, existing files only.
+class DialogFileChooser final : public FileChooser {
+public:
+    std::optional<QString> ChooseFileToOpen(QWidget* owner, const QString& nameFilter) override;
+};
+
+// "Text|*.txt|All|*.*|" becomes "Text (*.txt);;All (*.*)". Patterns split
+// by ";" are joined by spaces, as Qt expects; a description without a
+// pattern is dropped.
+QString NameFilterFromFilter(const QString& filter);
+
+class CommonDialog {
+public:
+    explicit CommonDialog(std::unique_ptr<FileChooser> chooser = std::make_unique<DialogFileChooser>());
+
+    const QString& Filter() const { return filter_; }
+    void setFilter(const QString& filter) { filter_ = filter; }
+
+    // The full path of the file last opened; empty until one is.
+    const QString& FileName() const { return fileName_; }
+    void setFileName(const QString& fileName) { fileName_ = fileName; }
+
+    // Asks for a file to open. FileName() is left alone: the caller sets
+    // it once the file has been read.
+    std::optional<QString> ShowOpen(QWidget* owner);
+
+    void setChooser(std::unique_ptr<FileChooser> chooser);
+
+private:
+    std::unique_ptr<FileChooser> chooser_;
+    QString filter_;
+    QString fileName_;
+};
+
+}  // namespace vantrel
