@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Checks of an installed Vantrel tree, one step per mode:
+#   install CMAKE BUILD ROOT [CONFIG]  install the build into the prefix ROOT
+#   layout ROOT VERSION                files in place, consistent with each other
+#   start ROOT                         the installed program starts and keeps running
+#   desktop ROOT                       desktop-file-validate accepts the desktop entry
+#   metainfo ROOT                      appstreamcli accepts the metainfo
+# Exit status 77 means the check was skipped because its tool is missing.
+set -uo pipefail
+
+app_id=org.example.Vantrel
+icon_sizes=(16 24 32 48 64 128 256)
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# Value of KEY in the [Desktop Entry] group of a desktop file.
+desktop_value() {
+  sed -n '/^\[Desktop Entry\]/,/^\[/{s/^'"$1"'=//p}' "$2" | head -n 1
+}
+
+# The 24 leading bytes of a file as decimal numbers, one line.
+leading_bytes() {
+  od -An -v -tu1 -N24 "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'
+}
+
+check_icon() {
+  local file=$1 size=$2
+  if [ ! -f "$file" ]; then
+    fail "missing icon $file"
+    return
+  fi
+  local -a b
+  read -r -a b <<<"$(leading_bytes "$file")"
+  if [ "${#b[@]}" -lt 24 ] || [ "${b[*]:0:8}" != "137 80 78 71 13 10 26 10" ] \
+     || [ "${b[*]:12:4}" != "73 72 68 82" ]; then
+    fail "$file is not a PNG image"
+    return
+  fi
+  local width=$(( (b[16] << 24) | (b[17] << 16) | (b[18] << 8) | b[19] ))
+  local height=$(( (b[20] << 24) | (b[21] << 16) | (b[22] << 8) | b[23] ))
+  [ "$width" -eq "$size" ] && [ "$height" -eq "$size" ] \
+    || fail "$file is ${width}x${height}, expected ${size}x${size}"
+}
+
+mode_install() {
+  local cmake=$1 build=$2 root=$3 config=${4:-}
+  # A DESTDIR from the environment would send the files outside the build tree.
+  unset DESTDIR
+  rm -rf "$root"
+  local -a args=(--install "$build" --prefix "$root")
+  [ -n "$config" ] && args+=(--config "$config")
+  "$cmake" "${args[@]}" || fail "cmake --install failed"
+}
+
+mode_layout() {
+  local root=$1 version=$2
+  local desktop=$root/share/applications/$app_id.desktop
+  local metainfo=$root/share/metainfo/$app_id.metainfo.xml
+
+  [ -f "$root/bin/vantrel" ] && [ -x "$root/bin/vantrel" ] \
+    || fail "bin/vantrel is missing or not executable"
+  [ -f "$root/share/doc/vantrel/copyright" ] || fail "licence text not installed"
+
+  if [ -f "$desktop" ]; then
+    local exec icon
+    exec=$(desktop_value Exec "$desktop")
+    icon=$(desktop_value Icon "$desktop")
+    [ "$exec" = vantrel ] || fail "desktop entry runs '$exec', expected 'vantrel'"
+    [ "$icon" = vantrel ] || fail "desktop entry names icon '$icon', expected 'vantrel'"
+    [ "$(desktop_value Name "$desktop")" = Vantrel ] || fail "desktop entry Name is not Vantrel"
+    [ "$(desktop_value Terminal "$desktop")" = false ] || fail "desktop entry asks for a terminal"
+  else
+    fail "missing desktop entry $desktop"
+  fi
+
+  if [ -f "$metainfo" ]; then
+    grep -q "<id>$app_id</id>" "$metainfo" || fail "metainfo id is not $app_id"
+    grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" \
+      || fail "metainfo does not launch $app_id.desktop"
+    # The first release listed is the newest; it must be this build's version.
+    local newest
+    newest=$(grep -o '<release [^>]*version="[^"]*"' "$metainfo" | head -n 1 | sed 's/.*version="//; s/"$//')
+    [ "$newest" = "$version" ] || fail "newest release in metainfo is '$newest', the build is $version"
+  else
+    fail "missing metainfo $metainfo"
+  fi
+
+  local size
+  for size in "${icon_sizes[@]}"; do
+    check_icon "$root/share/icons/hicolor/${size}x${size}/apps/vantrel.png" "$size"
+  done
+}
+
+mode_start() {
+  local root=$1
+  # Keep caches and runtime files of the toolkit inside the build tree.
+  local home=$root.home
+  mkdir -p "$home/cache" "$home/config" "$home/data" "$home/runtime"
+  chmod 700 "$home/runtime"
+  XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
+    XDG_RUNTIME_DIR=$home/runtime QT_QPA_PLATFORM=offscreen \
+    timeout --kill-after=2 3 "$root/bin/vantrel"
+  local status=$?
+  # 124: still running when the time was up, so it started fine.
+  [ "$status" -eq 124 ] || fail "installed program ended with status $status before the time-out"
+}
+
+mode_validate() {
+  local tool=$1 file=$2
+  shift 2
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIPPED: $tool is not installed, $file not validated"
+    exit 77
+  fi
+  [ -f "$file" ] || { fail "missing $file"; return; }
+  "$tool" "$@" "$file" || fail "$tool rejects $file"
+}
+
+mode=${1:-}
+shift || true
+case "$mode" in
+  install)  mode_install "$@" ;;
+  layout)   mode_layout "$@" ;;
+  start)    mode_start "$@" ;;
+  desktop)  mode_validate desktop-file-validate "$1/share/applications/$app_id.desktop" ;;
+  metainfo) mode_validate appstreamcli "$1/share/metainfo/$app_id.metainfo.xml" validate --no-net ;;
+  *)        echo "usage: $0 install|layout|start|desktop|metainfo ..."; exit 2 ;;
+esac
+[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
+echo "ok: $mode"
