@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QTimer>
 
 #include "frmEditor.h"
 
@@ -6,5 +7,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     vantrel::frmEditor editor;
     editor.show();
+    // Start-up measurements: quit after the first pass of the event loop.
+    if (qEnvironmentVariableIsSet("VANTREL_EXIT_WHEN_SHOWN")) QTimer::singleShot(0, &app, &QCoreApplication::quit);
     return app.exec();
 }
