@@ -5,6 +5,7 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -22,6 +23,9 @@ std::FILE* Open(const std::filesystem::path& path, const char* mode) {
 bool FlushToDisk(std::FILE* file) {
 #ifdef _WIN32
     return _commit(_fileno(file)) == 0;
+#elif defined(__APPLE__)
+    // fsync on macOS leaves the data in the drive's cache; F_FULLFSYNC does not.
+    return fcntl(fileno(file), F_FULLFSYNC) == 0 || fsync(fileno(file)) == 0;
 #else
     return fsync(fileno(file)) == 0;
 #endif
