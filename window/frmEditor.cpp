@@ -1,7 +1,521 @@
 #include "frmEditor.h"
 
-namespace vantrel {
+#include <QAction>
+#include <QCheckBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QScreen>
+#include <QShowEvent>
+#include <algorithm>
+#include <span>
+#include <vector>
 
-frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent) { setWindowTitle(QStringLiteral("Vantrel")); }
+#include "Controls.h"
+#include "TabStrip.h"
+#include "Twips.h"
+
+namespace vantrel {
+namespace fm = fieldmap;
+namespace {
+
+// ---- Layout, in twips ------------------------------------------------
+// Left and Top count from the top-left corner of the container's client
+// area: the window's, a page's or a frame's.
+
+struct Place {
+    int left, top, width, height;
+};
+struct Point {
+    int left, top;
+};
+// A control array laid out from its first element, each next one `step` lower.
+struct Column {
+    Place first;
+    int step;
+    Place operator[](int index) const { return {first.left, first.top + step * index, first.width, first.height}; }
+};
+
+QRect Pixels(const Place& place) { return TwipsRect(place.left, place.top, place.width, place.height); }
+
+constexpr Point kClientArea{4575, 5415};  // width, height below the menu bar
+constexpr Place kTabStrip{120, 120, 4335, 5175};
+
+// The first three pages; the character pages follow, one per character,
+// captioned with the character's name.
+struct MiscPage {
+    std::string_view caption;
+    Place place;
+};
+constexpr std::array<MiscPage, 3> kMiscPages{{
+    {"Misc. 1", {240, 600, 4095, 4575}},
+    {"Misc. 2", {240, 480, 4095, 4575}},
+    {"Misc. 3", {240, 480, 4095, 4665}},
+}};
+constexpr Place kCharacterPage{240, 600, 4095, 4575};
+constexpr int kFirstCharacterPage = static_cast<int>(kMiscPages.size());
+static_assert(kMiscPages.size() + kCharacters == frmEditor::kPages);
+
+constexpr qreal kDefaultPoints = 8.25;
+
+// Mana powers and weapons: a frame of push-button boxes each, on "Misc. 1".
+struct BoxFrame {
+    std::string_view run;  // the codec's box run
+    std::string_view frame;
+    std::string_view caption;
+    int page;
+    Place place;
+    QRgb face, text;
+};
+constexpr std::array<BoxFrame, 2> kBoxFrames{{
+    {"chkMana", "fraMana", "Mana Power (Seed)", 0, {120, 120, 1815, 4335}, 0xBE8954, 0xD5BD91},
+    {"chkWep", "fraWeapons", "Weapons", 0, {2160, 120, 1815, 4335}, 0x8B5A89, 0xCB86D5},
+}};
+constexpr Column kRunBoxes{{120, 360, 1575, 375}, 480};
+
+// The equipment lists, a frame per run, captioned as the codec's run.
+struct ListFrame {
+    std::string_view run;
+    std::string_view frame;
+    int page;
+    Place place;
+};
+constexpr std::array<ListFrame, 3> kListFrames{{
+    {"cboArmor", "fraArmor", 1, {120, 120, 1815, 4335}},
+    {"cboHelmet", "fraHelmet", 1, {2160, 120, 1815, 4335}},
+    {"cboAcc", "fraAcc", 2, {2160, 120, 1815, 4335}},
+}};
+constexpr Column kSlotLists{{120, 240, 1575, 315}, 360};
+
+// The item ring on "Misc. 3": a disabled frame of picture buttons in rows
+// of four, three and four.
+constexpr int kRingPage = 2;
+constexpr std::string_view kRingFrame = "fraItem";
+constexpr std::string_view kRingCaption = "Item Ring";
+constexpr Place kRingFramePlace{120, 120, 1815, 1575};
+constexpr int kRingButtonSize = 255;
+constexpr std::array<Point, kRingItems> kRingButtons{{
+    {240, 360}, {600, 360}, {960, 360}, {1320, 360},
+    {360, 720}, {720, 720}, {1080, 720},
+    {240, 1080}, {600, 1080}, {960, 1080}, {1320, 1080},
+}};
+constexpr const char* kRingPicture = ":/ring/%1.png";
+
+// Character pages: a label in front of each value; a row holds one text
+// box, or two (current and maximum) under a caption of its own.
+struct FieldRow {
+    std::string_view field;
+    std::string_view pair;     // the maximum's box of an HP or MP row
+    std::string_view caption;  // a pair's caption; other rows show the field's
+    Point label;
+    Point box;
+    int pairLeft;
+};
+constexpr FieldRow kHeroRows[] = {
+    {"txtLevel", {}, {}, {240, 240}, {840, 240}, 0},
+    {"txtHPL", "txtHPR", "HP", {2040, 240}, {2640, 240}, 3240},
+    {"txtStr", {}, {}, {240, 840}, {1320, 840}, 0},
+    {"txtAgi", {}, {}, {240, 1200}, {1320, 1200}, 0},
+    {"txtCon", {}, {}, {240, 1920}, {1320, 1920}, 0},
+    {"txtInt", {}, {}, {240, 2280}, {1320, 2280}, 0},
+    {"txtWis", {}, {}, {240, 2880}, {1320, 2880}, 0},
+    {"txtHit", {}, {}, {240, 3240}, {1320, 3240}, 0},
+    {"txtAtt", {}, {}, {2160, 840}, {3240, 840}, 0},
+    {"txtEva", {}, {}, {2160, 1200}, {3240, 1200}, 0},
+    {"txtDef", {}, {}, {2160, 1920}, {3240, 1920}, 0},
+    {"txtMag", {}, {}, {2160, 2280}, {3240, 2280}, 0},
+};
+// The Girl's and the Sprite's pages share one layout.
+constexpr FieldRow kMagicUserRows[] = {
+    {"txtLevel", {}, {}, {240, 240}, {840, 240}, 0},
+    {"txtHPL", "txtHPR", "HP", {2160, 240}, {2760, 240}, 3360},
+    {"txtMPL", "txtMPR", "MP", {2160, 600}, {2760, 600}, 3360},
+    {"txtStr", {}, {}, {240, 840}, {1320, 840}, 0},
+    {"txtAgi", {}, {}, {240, 1200}, {1320, 1200}, 0},
+    {"txtCon", {}, {}, {240, 1920}, {1320, 1920}, 0},
+    {"txtInt", {}, {}, {240, 2280}, {1320, 2280}, 0},
+    {"txtWis", {}, {}, {240, 2880}, {1320, 2880}, 0},
+    {"txtHit", {}, {}, {240, 3240}, {1320, 3240}, 0},
+    {"txtAtt", {}, {}, {2160, 1800}, {3240, 1800}, 0},
+    {"txtEva", {}, {}, {2160, 2160}, {3240, 2160}, 0},
+    {"txtDef", {}, {}, {2160, 2880}, {3240, 2880}, 0},
+    {"txtMag", {}, {}, {2160, 3240}, {3240, 3240}, 0},
+};
+// `lblEditor` indices of the rows, page by page.
+constexpr int kHeroLabels[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+constexpr int kGirlLabels[] = {23, 22, 24, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12};
+constexpr int kSpriteLabels[] = {26, 27, 25, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37};
+
+struct CharacterPage {
+    std::span<const FieldRow> rows;
+    std::span<const int> labels;
+};
+constexpr std::array<CharacterPage, kCharacters> kCharacterPages{{
+    {kHeroRows, kHeroLabels},
+    {kMagicUserRows, kGirlLabels},
+    {kMagicUserRows, kSpriteLabels},
+}};
+
+constexpr int kTextBoxHeight = 285;
+struct BoxWidth {
+    std::string_view field;
+    int width;
+};
+constexpr BoxWidth kBoxWidths[] = {{"txtLevel", 375}, {"txtHPL", 495}, {"txtHPR", 495}, {"txtMPL", 495}, {"txtMPR", 495}};
+constexpr int kOtherBoxWidth = 615;
+
+// The Hero's page shows his picture; the magic users' pages a magic box.
+constexpr std::string_view kPicture = "imgEditor";
+constexpr const char* kPictureFile = ":/pictures/hero-page.png";
+constexpr Place kPicturePlace{3120, 2760, 735, 855};
+constexpr std::string_view kMagicBoxes = "chkMagic";
+constexpr std::string_view kMagicCaption = "Have all Magic";
+constexpr Place kMagicBox{2280, 1200, 1575, 255};
+
+// The Tab key's round; a run covers the indices first..last of an array
+// (both -1 for a control that is no array).
+struct FocusRun {
+    std::string_view name;
+    int first, last;
+};
+constexpr FocusRun kFocusOrder[] = {
+    {"tbsOptions", -1, -1},
+    {"picOptions", 0, 0}, {"chkMana", 0, 7}, {"chkWep", 0, 7},
+    {"picOptions", 1, 1}, {"cboArmor", 0, 10}, {"cboHelmet", 0, 10},
+    {"picOptions", 2, 2}, {"cboAcc", 0, 10}, {"chkMoney", -1, -1},
+    {"picOptions", 3, 3}, {"txtLevel", 0, 0}, {"txtHPL", 0, 0}, {"txtHPR", 0, 0}, {"txtStr", 0, 0}, {"txtAgi", 0, 0},
+    {"txtCon", 0, 0}, {"txtInt", 0, 0}, {"txtWis", 0, 0}, {"txtHit", 0, 0}, {"txtAtt", 0, 0}, {"txtEva", 0, 0},
+    {"txtDef", 0, 0}, {"txtMag", 0, 0},
+    {"picOptions", 4, 4}, {"txtMag", 1, 1}, {"txtDef", 1, 1}, {"txtEva", 1, 1}, {"txtAtt", 1, 1}, {"txtHit", 1, 1},
+    {"txtWis", 1, 1}, {"txtInt", 1, 1}, {"txtCon", 1, 1}, {"txtAgi", 1, 1}, {"txtStr", 1, 1}, {"txtHPR", 1, 1},
+    {"txtHPL", 1, 1}, {"txtLevel", 1, 1}, {"txtMPR", 0, 0}, {"txtMPL", 0, 0},
+    {"picOptions", 5, 5}, {"txtMPL", 1, 1}, {"txtMPR", 1, 1}, {"txtLevel", 2, 2}, {"txtHPL", 2, 2}, {"txtHPR", 2, 2},
+    {"txtStr", 2, 2}, {"txtAgi", 2, 2}, {"txtCon", 2, 2}, {"txtInt", 2, 2}, {"txtWis", 2, 2}, {"txtHit", 2, 2},
+    {"txtAtt", 2, 2}, {"txtEva", 2, 2}, {"txtDef", 2, 2}, {"txtMag", 2, 2},
+    {"chkMagic", 0, 1}, {"chkItemRing", -1, -1},
+};
+
+// ---- The rest of the window ------------------------------------------
+
+constexpr const char* kTitle = "Vantrel";
+constexpr const char* kIconFile = ":/icons/hero.png";
+constexpr const char* kOpenFilter = "Zsnes Save State|*.zs*|";
+
+// ---- Helpers ----------------------------------------------------------
+
+QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The name a control goes by: "txtHPL(1)" in an array, else its own.
+QString Indexed(std::string_view name, int index) {
+    return index < 0 ? Text(name) : QStringLiteral("%1(%2)").arg(Text(name)).arg(index);
+}
+
+template <class Table>
+std::size_t IndexByName(const Table& table, std::string_view name) {
+    const auto found = std::find_if(std::begin(table), std::end(table), [name](const auto& row) { return row.name == name; });
+    Q_ASSERT(found != std::end(table));
+    return static_cast<std::size_t>(found - std::begin(table));
+}
+
+// The array index of a character's box: MP fields count the magic users only.
+int ControlIndex(const fm::CharacterField& field, int character) {
+    return field.magicUsersOnly ? fm::kCharacterRecords[static_cast<std::size_t>(character)].mpIndex.value_or(-1)
+                                : character;
+}
+
+int BoxWidthOf(std::string_view field) {
+    const auto found = std::find_if(std::begin(kBoxWidths), std::end(kBoxWidths),
+                                    [field](const BoxWidth& w) { return w.field == field; });
+    return found == std::end(kBoxWidths) ? kOtherBoxWidth : found->width;
+}
+
+Frame* CreateFrame(QWidget* page, std::string_view name, std::string_view caption, const Place& place) {
+    auto* frame = new Frame(Text(caption), page);
+    frame->setObjectName(Text(name));
+    frame->setGeometry(Pixels(place));
+    return frame;
+}
+
+PushCheck* CreatePushCheck(QWidget* parent, const QString& name, const Place& place) {
+    auto* box = new PushCheck(parent);
+    box->setObjectName(name);
+    box->setGeometry(Pixels(place));
+    return box;
+}
+
+}  // namespace
+
+frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent) {
+    CreateClientArea();
+    CreateMenus();
+    CreatePages();
+    CreateBoxRuns();
+    CreateSlotLists();
+    CreateItemRing();
+    CreateCharacterPages();
+    SetFocusOrder();
+    ConnectSignals();
+    tbsOptions_->setFocus();
+}
+
+frmEditor::~frmEditor() = default;
+
+void frmEditor::CreateClientArea() {
+    setObjectName(QStringLiteral("frmEditor"));
+    setWindowTitle(QString::fromUtf8(kTitle));
+    setWindowIcon(QIcon(QString::fromUtf8(kIconFile)));
+    // A fixed border: minimize and close, no maximize, no resizing.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    client_ = new QWidget(this);
+    client_->setFixedSize(TwipsSize(kClientArea.left, kClientArea.top));
+    client_->setFont(SansSerifFont(kDefaultPoints));
+    setCentralWidget(client_);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    OSdlg_.setFilter(QString::fromUtf8(kOpenFilter));
+}
+
+void frmEditor::CreateMenus() {
+    // A row without a caption is a separator; one without an action opens a
+    // menu whose items follow it.
+    struct MenuRow {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+        QAction* frmEditor::*action;
+    };
+    static constexpr MenuRow kMenus[] = {
+        {"mnuFile", "&File", nullptr, nullptr},
+        {"mnuFileOpen", "&Open", "Ctrl+O", &frmEditor::mnuFileOpen_},
+        {"mnuFileSave", "&Save", "Ctrl+S", &frmEditor::mnuFileSave_},
+        {"mnuFileSep", nullptr, nullptr, nullptr},
+        {"mnuFileExit", "&Exit", nullptr, &frmEditor::mnuFileExit_},
+        {"mnuHelp", "&Help", nullptr, nullptr},
+        {"mnuFileHelp", "&Help", nullptr, &frmEditor::mnuFileHelp_},
+        {"mnuHelpSep", nullptr, nullptr, nullptr},
+        {"mnuFileAbout", "&About", nullptr, &frmEditor::mnuFileAbout_},
+    };
+    QMenu* menu = nullptr;
+    for (const MenuRow& row : kMenus) {
+        if (!row.caption) {
+            menu->addSeparator()->setObjectName(QString::fromUtf8(row.name));
+        } else if (!row.action) {
+            menu = menuBar()->addMenu(QString::fromUtf8(row.caption));
+            menu->setObjectName(QString::fromUtf8(row.name));
+        } else {
+            QAction* action = menu->addAction(QString::fromUtf8(row.caption));
+            action->setObjectName(QString::fromUtf8(row.name));
+            if (row.shortcut) action->setShortcut(QKeySequence(QString::fromUtf8(row.shortcut), QKeySequence::PortableText));
+            this->*row.action = action;
+        }
+    }
+}
+
+void frmEditor::CreatePages() {
+    tbsOptions_ = new TabStrip(client_);
+    tbsOptions_->setObjectName(QStringLiteral("tbsOptions"));
+    tbsOptions_->setGeometry(Pixels(kTabStrip));
+    for (int i = 0; i < kPages; ++i) {
+        const bool misc = i < kFirstCharacterPage;
+        const QString caption = misc ? Text(kMiscPages[static_cast<std::size_t>(i)].caption)
+                                     : Text(fm::kCharacterRecords[static_cast<std::size_t>(i - kFirstCharacterPage)].name);
+        tbsOptions_->AddTab(caption);
+
+        // A borderless container in the default background colour, lying
+        // over the strip's framed area.
+        auto* page = new QWidget(client_);
+        page->setObjectName(Indexed("picOptions", i));
+        page->setAccessibleName(caption);
+        page->setAutoFillBackground(true);
+        page->setFocusPolicy(Qt::StrongFocus);
+        page->setGeometry(Pixels(misc ? kMiscPages[static_cast<std::size_t>(i)].place : kCharacterPage));
+        picOptions_[static_cast<std::size_t>(i)] = page;
+    }
+    // One above the other, the first page uppermost.
+    for (auto page = picOptions_.rbegin(); page != picOptions_.rend(); ++page) (*page)->raise();
+}
+
+void frmEditor::CreateBoxRuns() {
+    for (const BoxFrame& row : kBoxFrames) {
+        const std::size_t r = IndexByName(fm::kBoxRuns, row.run);
+        const fm::BoxRun& run = fm::kBoxRuns[r];
+        Frame* frame = CreateFrame(picOptions(row.page), row.frame, row.caption, row.place);
+        for (std::size_t k = 0; k < kBoxesPerRun; ++k) {
+            PushCheck* box = CreatePushCheck(frame, Indexed(run.name, static_cast<int>(k)), kRunBoxes[static_cast<int>(k)]);
+            box->setText(Text(run.captions[k]));
+            box->setFont(SansSerifFont(kDefaultPoints, true));
+            box->SetColours(QColor::fromRgb(row.face), QColor::fromRgb(row.text));
+            boxRuns_[r][k] = box;
+        }
+    }
+}
+
+void frmEditor::CreateSlotLists() {
+    for (const ListFrame& row : kListFrames) {
+        const std::size_t r = IndexByName(fm::kEquipmentRuns, row.run);
+        const fm::EquipmentRun& run = fm::kEquipmentRuns[r];
+        Frame* frame = CreateFrame(picOptions(row.page), row.frame, run.caption, row.place);
+        for (int k = 0; k < kSlots; ++k) {
+            auto* list = new SlotCombo(run.items, frame);
+            list->setObjectName(Indexed(run.name, k));
+            list->setAccessibleName(QStringLiteral("%1 slot %2").arg(Text(run.caption)).arg(k + 1));
+            list->setGeometry(Pixels(kSlotLists[k]));
+            slotLists_[r][static_cast<std::size_t>(k)] = list;
+        }
+    }
+}
+
+void frmEditor::CreateItemRing() {
+    QWidget* page = picOptions(kRingPage);
+    // The ring only shows what "Have All Items" will write: its frame takes
+    // no input, and its buttons no focus.
+    Frame* frame = CreateFrame(page, kRingFrame, kRingCaption, kRingFramePlace);
+    frame->setEnabled(false);
+    for (std::size_t k = 0; k < kRingItems; ++k) {
+        const Point at = kRingButtons[k];
+        PushCheck* button =
+            CreatePushCheck(frame, Indexed("chkItem", static_cast<int>(k)), {at.left, at.top, kRingButtonSize, kRingButtonSize});
+        button->setFocusPolicy(Qt::NoFocus);
+        button->SetPicture(QPixmap(QString::fromUtf8(kRingPicture).arg(k)));
+        const QString item = Text(fm::kRingItemTable[k].name);
+        button->setToolTip(item);
+        button->setAccessibleName(item);
+        chkItem_[k] = button;
+    }
+
+    // "Have All Items" and "GP": white on black, bold.
+    struct Single {
+        const char* name;
+        const char* caption;
+        const char* toolTip;
+        qreal points;
+        Place place;
+        PushCheck* frmEditor::*box;
+    };
+    static constexpr Single kSingles[] = {
+        {"chkItemRing", "Have All Items", nullptr, kDefaultPoints, {120, 1800, 1815, 375}, &frmEditor::chkItemRing_},
+        {"chkMoney", "GP", "Max Money", 24, {120, 2400, 1815, 615}, &frmEditor::chkMoney_},
+    };
+    for (const Single& row : kSingles) {
+        PushCheck* box = CreatePushCheck(page, QString::fromUtf8(row.name), row.place);
+        box->setText(QString::fromUtf8(row.caption));
+        if (row.toolTip) box->setToolTip(QString::fromUtf8(row.toolTip));
+        box->setFont(SansSerifFont(row.points, true));
+        box->SetColours(Qt::black, Qt::white);
+        this->*row.box = box;
+    }
+}
+
+TextBox* frmEditor::CreateTextBox(QWidget* page, std::string_view fieldName, int character, int left, int top) {
+    const std::size_t f = IndexByName(fm::kCharacterFields, fieldName);
+    const fm::CharacterField& field = fm::kCharacterFields[f];
+    auto* box = new TextBox(page);
+    box->setObjectName(Indexed(field.name, ControlIndex(field, character)));
+    box->SetMaxChars(field.maxChars);
+    box->setGeometry(TwipsRect(left, top, BoxWidthOf(field.name), kTextBoxHeight));
+    box->setAccessibleName(
+        QStringLiteral("%1 %2").arg(Text(fm::kCharacterRecords[static_cast<std::size_t>(character)].name), Text(field.caption)));
+    textBoxes_[f][static_cast<std::size_t>(character)] = box;
+    return box;
+}
+
+void frmEditor::CreateCharacterPages() {
+    for (int c = 0; c < kCharacters; ++c) {
+        const CharacterPage& layout = kCharacterPages[static_cast<std::size_t>(c)];
+        QWidget* page = picOptions(kFirstCharacterPage + c);
+        for (std::size_t r = 0; r < layout.rows.size(); ++r) {
+            const FieldRow& row = layout.rows[r];
+            const std::string_view caption =
+                row.caption.empty() ? fm::kCharacterFields[IndexByName(fm::kCharacterFields, row.field)].caption : row.caption;
+            auto* label = new QLabel(Text(caption) + QLatin1Char(':'), page);
+            label->setObjectName(Indexed("lblEditor", layout.labels[r]));
+            label->move(TwipsPoint(row.label.left, row.label.top));
+            label->adjustSize();  // one line, as wide as its caption
+            label->setBuddy(CreateTextBox(page, row.field, c, row.box.left, row.box.top));
+            if (!row.pair.empty()) CreateTextBox(page, row.pair, c, row.pairLeft, row.box.top);
+        }
+
+        if (const auto magicUser = fm::kCharacterRecords[static_cast<std::size_t>(c)].mpIndex) {
+            auto* magic = new QCheckBox(Text(kMagicCaption), page);
+            magic->setObjectName(Indexed(kMagicBoxes, *magicUser));
+            magic->setAccessibleName(
+                QStringLiteral("%1 %2").arg(Text(fm::kCharacterRecords[static_cast<std::size_t>(c)].name), Text(kMagicCaption)));
+            magic->setGeometry(Pixels(kMagicBox));
+            chkMagic_[static_cast<std::size_t>(*magicUser)] = magic;
+        } else {
+            auto* picture = new QLabel(page);
+            picture->setObjectName(Text(kPicture));
+            picture->setAccessibleName(Text(fm::kCharacterRecords[static_cast<std::size_t>(c)].name));
+            picture->setPixmap(QPixmap(QString::fromUtf8(kPictureFile)));
+            picture->setScaledContents(true);  // stretched to fill its box
+            picture->setGeometry(Pixels(kPicturePlace));
+        }
+    }
+}
+
+void frmEditor::SetFocusOrder() {
+    std::vector<QWidget*> order;
+    for (const FocusRun& run : kFocusOrder) {
+        const int step = run.last < run.first ? -1 : 1;
+        for (int i = run.first;; i += step) {
+            QWidget* widget = control<QWidget>(Indexed(run.name, i));
+            Q_ASSERT(widget);
+            order.push_back(widget);
+            if (i == run.last) break;
+        }
+    }
+    for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+void frmEditor::ConnectSignals() {
+    // The commands connect the menus, the tab strip and "Have All Items"
+    // here; the controls themselves need no connections of the window's.
+}
+
+void frmEditor::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Centred on the screen the first time it appears; left where the user
+    // puts it afterwards.
+    if (centred_ || event->spontaneous()) return;
+    centred_ = true;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen()->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+// ---- Binding -----------------------------------------------------------
+
+template <class FieldSet, class TextFn, class SlotFn, class CheckFn>
+void frmEditor::VisitFields(FieldSet& fields, TextFn text, SlotFn slot, CheckFn check) const {
+    for (std::size_t f = 0; f < fm::kCharacterFields.size(); ++f)
+        for (int c = 0; c < kCharacters; ++c)
+            if (auto* value = fm::TextOf(fields, fm::kCharacterFields[f], c)) text(*textBoxes_[f][static_cast<std::size_t>(c)], *value);
+    for (std::size_t r = 0; r < fm::kEquipmentRuns.size(); ++r)
+        for (std::size_t k = 0; k < kSlots; ++k) slot(*slotLists_[r][k], (fields.*fm::kEquipmentRuns[r].lists)[k]);
+    for (std::size_t r = 0; r < fm::kBoxRuns.size(); ++r)
+        for (std::size_t k = 0; k < kBoxesPerRun; ++k) check(*boxRuns_[r][k], (fields.*fm::kBoxRuns[r].boxes)[k]);
+    check(*chkItemRing_, fields.chkItemRing);
+    check(*chkMoney_, fields.chkMoney);
+    for (std::size_t m = 0; m < kMagicUsers; ++m) check(*chkMagic_[m], fields.chkMagic[m]);
+    for (std::size_t k = 0; k < kRingItems; ++k) check(*chkItem_[k], fields.chkItem[k]);
+}
+
+EditorFields frmEditor::Fields() const {
+    EditorFields fields;
+    VisitFields(
+        fields, [](const TextBox& box, std::string& value) { value = box.text().toStdString(); },
+        [](const SlotCombo& list, SlotList& value) { value = list.Slot(); },
+        [](const QAbstractButton& box, CheckState& value) { value = box.isChecked() ? 1 : 0; });
+    return fields;
+}
+
+void frmEditor::ShowFields(const EditorFields& fields) {
+    VisitFields(
+        fields, [](TextBox& box, const std::string& value) { box.setText(QString::fromStdString(value)); },
+        [](SlotCombo& list, const SlotList& value) { list.SetSlot(value); },
+        [](QAbstractButton& box, CheckState value) { box.setChecked(value == 1); });
+}
 
 }  // namespace vantrel

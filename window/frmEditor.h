@@ -1,14 +1,112 @@
-// The main window: six tab pages of editor fields, a File and a Help menu.
+// The main window: a tab strip whose six pages hold the editor fields, a
+// File and a Help menu, and the open-file dialog `OSdlg`.
 #pragma once
 
 #include <QMainWindow>
+#include <QString>
+#include <array>
+#include <string_view>
+#include <type_traits>
+
+#include "CommonDialog.h"
+#include "EditorFields.h"
+#include "FieldMap.h"
+
+class QAction;
+class QCheckBox;
+class QShowEvent;
 
 namespace vantrel {
+
+class PushCheck;
+class SlotCombo;
+class TabStrip;
+class TextBox;
 
 class frmEditor : public QMainWindow {
     Q_OBJECT
 public:
+    static constexpr int kPages = 6;
+
     explicit frmEditor(QWidget* parent = nullptr);
+    ~frmEditor() override;
+
+    // Every editor field as its control shows it.
+    EditorFields Fields() const;
+    // Puts every editor field into its control.
+    void ShowFields(const EditorFields& fields);
+
+    // Controls the commands work on.
+    TabStrip* tbsOptions() const { return tbsOptions_; }
+    QWidget* picOptions(int index) const { return picOptions_.at(static_cast<std::size_t>(index)); }
+    PushCheck* chkItemRing() const { return chkItemRing_; }
+    PushCheck* chkItem(int index) const { return chkItem_.at(static_cast<std::size_t>(index)); }
+    CommonDialog& OSdlg() { return OSdlg_; }
+    QAction* mnuFileOpen() const { return mnuFileOpen_; }
+    QAction* mnuFileSave() const { return mnuFileSave_; }
+    QAction* mnuFileExit() const { return mnuFileExit_; }
+    QAction* mnuFileHelp() const { return mnuFileHelp_; }
+    QAction* mnuFileAbout() const { return mnuFileAbout_; }
+
+    // Any control by its name, arrays with the index in brackets: "txtHPL(1)".
+    template <class T>
+    T* control(const QString& objectName) const {
+        return findChild<T*>(objectName);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Steps of the constructor.
+    void CreateClientArea();
+    void CreateMenus();
+    void CreatePages();
+    void CreateBoxRuns();
+    void CreateSlotLists();
+    void CreateItemRing();
+    void CreateCharacterPages();
+    void SetFocusOrder();
+    void ConnectSignals();
+
+    TextBox* CreateTextBox(QWidget* page, std::string_view fieldName, int character, int left, int top);
+
+    // Calls text(box, value), slot(list, value) and check(box, value) for
+    // every control and its field in `fields`: the one walk behind both
+    // Fields() and ShowFields().
+    template <class FieldSet, class TextFn, class SlotFn, class CheckFn>
+    void VisitFields(FieldSet& fields, TextFn text, SlotFn slot, CheckFn check) const;
+
+    // ==== Commands and events ===========================================
+    // The handlers of the menus, the tab strip and "Have All Items" are
+    // declared here and defined in frmEditorCommands.cpp; ConnectSignals()
+    // connects them.
+
+    // ==== End of commands and events ====================================
+
+    static constexpr std::size_t kBoxesPerRun = std::tuple_size_v<decltype(fieldmap::BoxRun::captions)>;
+
+    QWidget* client_ = nullptr;
+    QAction* mnuFileOpen_ = nullptr;
+    QAction* mnuFileSave_ = nullptr;
+    QAction* mnuFileExit_ = nullptr;
+    QAction* mnuFileHelp_ = nullptr;
+    QAction* mnuFileAbout_ = nullptr;
+    TabStrip* tbsOptions_ = nullptr;
+    std::array<QWidget*, kPages> picOptions_{};
+
+    // Indexed like the codec's tables: [field][character] (null where the
+    // character has no such field), [run][slot], [run][box].
+    std::array<std::array<TextBox*, kCharacters>, fieldmap::kCharacterFields.size()> textBoxes_{};
+    std::array<std::array<SlotCombo*, kSlots>, fieldmap::kEquipmentRuns.size()> slotLists_{};
+    std::array<std::array<PushCheck*, kBoxesPerRun>, fieldmap::kBoxRuns.size()> boxRuns_{};
+    PushCheck* chkItemRing_ = nullptr;
+    PushCheck* chkMoney_ = nullptr;
+    std::array<QCheckBox*, kMagicUsers> chkMagic_{};
+    std::array<PushCheck*, kRingItems> chkItem_{};
+
+    CommonDialog OSdlg_;
+    bool centred_ = false;
 };
 
 }  // namespace vantrel

@@ -1,0 +1,54 @@
+// `tbsOptions`' kind of control: one row of tabs along the top of a framed
+// area. It only selects tabs and reports: switching the pages that lie over
+// its area is the window's business, and Ctrl+Tab is left to KeyDown.
+#pragma once
+
+#include <QWidget>
+
+class QTabBar;
+
+namespace vantrel {
+
+// Windows virtual-key code for a Qt key (Tab 9, Left 37, 'A' 65, '0' 48...),
+// 0 for a key without one. Backtab is the Tab key.
+int WindowsKeyCode(int qtKey, Qt::KeyboardModifiers modifiers);
+// Shift state bits: 1 Shift, 2 Ctrl, 4 Alt. Backtab counts as Shift+Tab.
+int ShiftState(int qtKey, Qt::KeyboardModifiers modifiers);
+
+class TabStrip : public QWidget {
+    Q_OBJECT
+public:
+    explicit TabStrip(QWidget* parent = nullptr);
+
+    void AddTab(const QString& caption);
+    QString TabCaption(int index) const;  // 1-based
+
+    // The number of tabs.
+    int Tabs() const;
+    // The selected tab, counted from 1; 0 when there are no tabs.
+    int SelectedIndex() const;
+    // Selects tab `index` (1-based); Click follows if the selection changed.
+    void SetSelectedIndex(int index);
+
+    // Where the tabs end and the framed area begins, in the strip's pixels.
+    int TabRowHeight() const;
+
+signals:
+    // After every change of the selected tab, however it came about.
+    void Click();
+    // Every key pressed while the strip has the focus, Tab included.
+    void KeyDown(int keyCode, int shift);
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QTabBar* bar_;
+};
+
+}  // namespace vantrel
