@@ -22,7 +22,7 @@ vantrel_install() {
 }
 
 vantrel_install cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
-  fonts-dejavu-core fonts-dejavu-extra "$@"
+  fonts-dejavu-core fonts-dejavu-extra fonts-liberation "$@"
 
 vantrel_build() {
   cmake -S "$VANTREL_ROOT" -B "$VANTREL_BUILD" "$@" >/dev/null
