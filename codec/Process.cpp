@@ -134,18 +134,18 @@ Result LoadState(const std::filesystem::path& path, EditorFields& fields) {
         r.failed())
         return r;
 
-    EditorFields loaded = fields;  // the check boxes keep their states
+    // The file has been read whole, so nothing can fail from here on: the
+    // fields are filled in place, and the check boxes keep their states.
     for (int c = 0; c < kCharacters; ++c) {
         const auto& character = fm::kCharacterRecords[static_cast<std::size_t>(c)];
         for (const auto& field : fm::kCharacterFields)
-            if (std::string* text = fm::TextOf(loaded, field, c))
+            if (std::string* text = fm::TextOf(fields, field, c))
                 *text = DecodeField(field.encoding, image, character.base + field.offset);
     }
     for (const auto& run : fm::kEquipmentRuns)
         for (int k = 0; k < kSlots; ++k)
-            (loaded.*run.lists)[static_cast<std::size_t>(k)] =
+            (fields.*run.lists)[static_cast<std::size_t>(k)] =
                 DecodeSlot(run, image.at(run.offset + static_cast<std::uint32_t>(k) - fm::kFirstOffset));
-    fields = std::move(loaded);
     return Result::Done();
 }
 

@@ -57,6 +57,7 @@ Result Read(const std::filesystem::path& path, std::uint32_t offset, std::uint32
     errno = 0;
     FileHandle file(Open(path, "rb"));
     if (!file) return Result::Failed("Could not open " + Quoted(path) + ": " + Cause(errno) + ". " + kWhatToDo);
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);  // the block comes in one read call, not through a buffer
     if (auto r = CheckSize(file.get(), path, minimumSize, kWhatToDo); r.failed()) return r;
     std::vector<std::uint8_t> bytes(length);
     errno = 0;
