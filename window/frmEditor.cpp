@@ -470,8 +470,15 @@ void frmEditor::SetFocusOrder() {
 }
 
 void frmEditor::ConnectSignals() {
-    // The commands connect the menus, the tab strip and "Have All Items"
-    // here; the controls themselves need no connections of the window's.
+    // The menus, the tab strip and "Have All Items"; the other controls
+    // need no connections of the window's.
+    connect(tbsOptions_, &TabStrip::Click, this, &frmEditor::tbsOptions_Click);
+    connect(tbsOptions_, &TabStrip::KeyDown, this, &frmEditor::tbsOptions_KeyDown);
+    connect(chkItemRing_, &QAbstractButton::toggled, this, &frmEditor::chkItemRing_Click);
+    connect(mnuFileOpen_, &QAction::triggered, this, &frmEditor::mnuFileOpen_Click);
+    connect(mnuFileSave_, &QAction::triggered, this, &frmEditor::mnuFileSave_Click);
+    connect(mnuFileExit_, &QAction::triggered, this, &frmEditor::mnuFileExit_Click);
+    connect(mnuFileAbout_, &QAction::triggered, this, &frmEditor::mnuFileAbout_Click);
 }
 
 void frmEditor::showEvent(QShowEvent* event) {

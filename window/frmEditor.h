@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "CommonDialog.h"
+#include "Messages.h"
 #include "EditorFields.h"
 #include "FieldMap.h"
 
@@ -42,6 +43,8 @@ public:
     PushCheck* chkItemRing() const { return chkItemRing_; }
     PushCheck* chkItem(int index) const { return chkItem_.at(static_cast<std::size_t>(index)); }
     CommonDialog& OSdlg() { return OSdlg_; }
+    // Where loading and saving report; message boxes unless replaced.
+    void setMessages(std::unique_ptr<Messages> messages);
     QAction* mnuFileOpen() const { return mnuFileOpen_; }
     QAction* mnuFileSave() const { return mnuFileSave_; }
     QAction* mnuFileExit() const { return mnuFileExit_; }
@@ -81,6 +84,15 @@ private:
     // The handlers of the menus, the tab strip and "Have All Items" are
     // declared here and defined in frmEditorCommands.cpp; ConnectSignals()
     // connects them.
+    void tbsOptions_Click();
+    void tbsOptions_KeyDown(int keyCode, int shift);
+    void chkItemRing_Click();
+    void mnuFileOpen_Click();
+    void mnuFileSave_Click();
+    void mnuFileExit_Click();
+    void mnuFileAbout_Click();
+
+    std::unique_ptr<Messages> messages_ = std::make_unique<BoxMessages>();
 
     // ==== End of commands and events ====================================
 
