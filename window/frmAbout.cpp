@@ -71,6 +71,7 @@ QPalette WhiteOnBlack(QPalette palette) {
 frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
     CreateWidgets();
     LayOutWidgets();
+    PlaceOverOwner();
 }
 
 void frmAbout::ShowModal(QWidget* owner) {
@@ -121,6 +122,20 @@ void frmAbout::LayOutWidgets() {
     lblAbout0_->move(ToPixels(kLabelPlace).topLeft());
     lblAbout0_->resize(lblAbout0_->sizeHint());
     txtAbout_->setGeometry(ToPixels(kTextPlace));
+}
+
+// Centres the window, frame included, on its owner's window. The frame is
+// taken to be as wide as the owner's, since both come from the same window
+// manager; placing the client area explicitly also stops QDialog guessing.
+void frmAbout::PlaceOverOwner() {
+    if (!parentWidget()) return;
+    const QWidget* owner = parentWidget()->window();
+    const QRect ownerFrame = owner->frameGeometry();
+    const QRect ownerClient = owner->geometry();
+    const QPoint frameOffset = ownerClient.topLeft() - ownerFrame.topLeft();
+    const QSize frameSize = size() + (ownerFrame.size() - ownerClient.size());
+    const QPoint frameTopLeft = ownerFrame.center() - QPoint(frameSize.width() / 2, frameSize.height() / 2);
+    setGeometry(QRect(frameTopLeft + frameOffset, size()));
 }
 
 }  // namespace vantrel

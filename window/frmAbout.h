@@ -29,6 +29,7 @@ public:
 private:
     void CreateWidgets();
     void LayOutWidgets();
+    void PlaceOverOwner();
 
     QLabel* lblAbout0_ = nullptr;
     QPlainTextEdit* txtAbout_ = nullptr;
