@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QCompleter>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -11,7 +10,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
-#include <QStringList>
 #include <algorithm>
 #include <memory>
 #include <qdrawutil.h>
@@ -165,12 +163,9 @@ void TextBox::contextMenuEvent(QContextMenuEvent* event) {
 SlotCombo::SlotCombo(std::span<const std::string_view> items, QWidget* parent) : QComboBox(parent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
-    // A completer with nothing to offer: typed text is never completed, and
-    // the list's own matching (on Return and on leaving the box) becomes
-    // case-sensitive, so it agrees with SelectTypedEntry.
-    auto* exactOnly = new QCompleter(QStringList{}, this);
-    exactOnly->setCaseSensitivity(Qt::CaseSensitive);
-    setCompleter(exactOnly);
+    // No completion: the text part holds what was typed. Without a completer
+    // the list's own matching on Return is case-sensitive too, as is ours.
+    setCompleter(nullptr);
     for (const std::string_view item : items)
         addItem(QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size())));
     setCurrentIndex(-1);

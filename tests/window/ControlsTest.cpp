@@ -1,0 +1,211 @@
+// The window's own kinds of control, each in a small window of its own:
+// the text box limit, the slot list's selection by typed text, and the
+// push-button check box.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <array>
+#include <cctype>
+#include <ostream>
+#include <string_view>
+
+#include "Controls.h"
+
+namespace vantrel {
+namespace {
+
+// A shown, active window holding the control under test and a second
+// control to move the focus to.
+template <class Control>
+class Host {
+public:
+    template <class... Args>
+    explicit Host(Args&&... args) : control(new Control(std::forward<Args>(args)..., &window)), other(new QWidget(&window)) {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(control);
+        other->setFocusPolicy(Qt::StrongFocus);
+        layout->addWidget(other);
+        window.show();
+        window.activateWindow();
+        ready = QTest::qWaitForWindowActive(&window);
+        control->setFocus();
+    }
+    QWidget window;
+    Control* control;
+    QWidget* other;
+    bool ready = false;
+};
+
+// ---- TextBox --------------------------------------------------------------
+
+struct TypingCase {
+    const char* what;
+    int maxChars;
+    const char* set;    // placed by the program
+    const char* typed;  // then typed at the end of it
+    const char* shown;
+};
+
+void PrintTo(const TypingCase& c, std::ostream* out) { *out << c.what; }
+
+class TextBoxTyping : public ::testing::TestWithParam<TypingCase> {};
+
+TEST_P(TextBoxTyping, TypingStopsAtTheLimitButSetTextStaysWhole) {
+    const TypingCase& c = GetParam();
+    Host<TextBox> host;
+    ASSERT_TRUE(host.ready);
+    host.control->SetMaxChars(c.maxChars);
+    host.control->setText(QString::fromUtf8(c.set));
+    EXPECT_EQ(host.control->text(), QString::fromUtf8(c.set));
+    host.control->end(false);
+    QTest::keyClicks(host.control, QString::fromUtf8(c.typed));
+    EXPECT_EQ(host.control->text().toStdString(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextBoxTyping,
+    ::testing::Values(TypingCase{"third digit of a level", 2, "", "123", "12"},
+                      TypingCase{"up to the limit", 3, "", "999", "999"},
+                      TypingCase{"a loaded word longer than the box", 3, "65535", "1", "65535"},
+                      TypingCase{"a loaded level at the limit", 2, "25", "6", "25"},
+                      TypingCase{"room left after a short load", 3, "7", "8910", "789"}),
+    [](const auto& info) {
+        std::string name;
+        for (const char* p = info.param.what; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
+TEST(TextBoxTest, AnOverlongTextCanBeShortenedAndRefilledToTheLimitOnly) {
+    Host<TextBox> host;
+    ASSERT_TRUE(host.ready);
+    host.control->SetMaxChars(3);
+    host.control->setText(QStringLiteral("65535"));
+    host.control->end(false);
+    QTest::keyClick(host.control, Qt::Key_Backspace);
+    EXPECT_EQ(host.control->text(), QStringLiteral("6553"));
+    QTest::keyClicks(host.control, QStringLiteral("9"));
+    EXPECT_EQ(host.control->text(), QStringLiteral("6553"));  // still over the limit
+    QTest::keyClick(host.control, Qt::Key_Backspace);
+    QTest::keyClick(host.control, Qt::Key_Backspace);
+    QTest::keyClicks(host.control, QStringLiteral("789"));
+    EXPECT_EQ(host.control->text(), QStringLiteral("657"));
+    // Typing over a selection replaces it, within the limit.
+    host.control->setText(QStringLiteral("65535"));
+    host.control->selectAll();
+    QTest::keyClicks(host.control, QStringLiteral("1234"));
+    EXPECT_EQ(host.control->text(), QStringLiteral("123"));
+}
+
+TEST(TextBoxTest, PastingTakesOnlyWhatFits) {
+    Host<TextBox> host;
+    ASSERT_TRUE(host.ready);
+    host.control->SetMaxChars(3);
+    QApplication::clipboard()->setText(QStringLiteral("12345"));
+    QTest::keyClick(host.control, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(host.control->text(), QStringLiteral("123"));
+    // A full box takes nothing; with one character selected, one comes in.
+    QTest::keyClick(host.control, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(host.control->text(), QStringLiteral("123"));
+    host.control->setSelection(1, 1);
+    QTest::keyClick(host.control, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(host.control->text(), QStringLiteral("113"));
+}
+
+// ---- SlotCombo ------------------------------------------------------------
+
+constexpr std::array<std::string_view, 5> kItems{"Nothing", "Overalls", "Kung Fu Suit", "Midge Robe", "Kung Fu Suit"};
+
+struct SlotTypingCase {
+    const char* typed;
+    int selected;
+};
+
+void PrintTo(const SlotTypingCase& c, std::ostream* out) { *out << '"' << c.typed << "\" selects " << c.selected; }
+
+class SlotComboTyping : public ::testing::TestWithParam<SlotTypingCase> {};
+
+TEST_P(SlotComboTyping, TypedTextSelectsTheFirstEntryItEqualsOrNone) {
+    const SlotTypingCase& c = GetParam();
+    Host<SlotCombo> host{std::span<const std::string_view>(kItems)};
+    ASSERT_TRUE(host.ready);
+    host.control->SetSlot({3, {}});
+    host.control->lineEdit()->selectAll();
+    QTest::keyClicks(host.control, QString::fromUtf8(c.typed));
+    EXPECT_EQ(host.control->currentIndex(), c.selected);
+    EXPECT_EQ(host.control->currentText(), QString::fromUtf8(c.typed));
+    // Return and leaving the list change neither the text nor the selection.
+    QTest::keyClick(host.control, Qt::Key_Return);
+    host.other->setFocus();
+    EXPECT_EQ(host.control->currentIndex(), c.selected);
+    EXPECT_EQ(host.control->currentText(), QString::fromUtf8(c.typed));
+    EXPECT_EQ(host.control->count(), static_cast<int>(kItems.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SlotComboTyping,
+                         ::testing::Values(SlotTypingCase{"Overalls", 1}, SlotTypingCase{"Kung Fu Suit", 2},
+                                           SlotTypingCase{"Equipped", -1}, SlotTypingCase{"nothing", -1},
+                                           SlotTypingCase{"Over", -1}));
+
+TEST(SlotComboTest, HoldsItsTableInOrderAndOpensWithoutSelection) {
+    Host<SlotCombo> host{std::span<const std::string_view>(kItems)};
+    ASSERT_TRUE(host.ready);
+    ASSERT_EQ(host.control->count(), static_cast<int>(kItems.size()));
+    for (int i = 0; i < host.control->count(); ++i)
+        EXPECT_EQ(host.control->itemText(i).toStdString(), kItems[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(host.control->currentIndex(), -1);
+    EXPECT_TRUE(host.control->currentText().isEmpty());
+}
+
+TEST(SlotComboTest, SlotListsRoundTrip) {
+    Host<SlotCombo> host{std::span<const std::string_view>(kItems)};
+    ASSERT_TRUE(host.ready);
+    const SlotList lists[] = {{4, "Kung Fu Suit"}, {0, "Nothing"}, {std::nullopt, "Equipped"}, {std::nullopt, ""},
+                              {std::nullopt, "anything"}};
+    for (const SlotList& slot : lists) {
+        host.control->SetSlot(slot);
+        EXPECT_EQ(host.control->Slot(), slot) << slot.text;
+    }
+    // A position outside the table shows as no selection with its text.
+    host.control->SetSlot({7, "Equipped"});
+    EXPECT_EQ(host.control->Slot(), (SlotList{std::nullopt, "Equipped"}));
+}
+
+// ---- PushCheck ------------------------------------------------------------
+
+TEST(PushCheckTest, ClicksAndTheSpaceBarToggleBetweenZeroAndOne) {
+    Host<PushCheck> host;
+    ASSERT_TRUE(host.ready);
+    host.control->setText(QStringLiteral("Sword"));
+    host.control->setMinimumSize(100, 25);
+    EXPECT_EQ(host.control->Value(), 0);
+    QTest::mouseClick(host.control, Qt::LeftButton);
+    EXPECT_EQ(host.control->Value(), 1);
+    QTest::keyClick(host.control, Qt::Key_Space);
+    EXPECT_EQ(host.control->Value(), 0);
+    host.control->SetValue(1);
+    EXPECT_TRUE(host.control->isChecked());
+    host.control->SetValue(2);  // only 1 counts as checked
+    EXPECT_EQ(host.control->Value(), 0);
+}
+
+TEST(PushCheckTest, ACheckedButtonIsDrawnPressed) {
+    Host<PushCheck> host;
+    ASSERT_TRUE(host.ready);
+    host.control->setText(QStringLiteral("Bow"));
+    host.control->SetColours(QColor(0x8B5A89), QColor(0xCB86D5));
+    host.control->setMinimumSize(100, 25);
+    host.other->setFocus();
+    const QImage up = host.control->grab().toImage();
+    host.control->SetValue(1);
+    const QImage down = host.control->grab().toImage();
+    EXPECT_NE(up, down);
+    // The top-left edge turns from light to dark.
+    EXPECT_GT(up.pixelColor(0, 0).lightness(), down.pixelColor(0, 0).lightness());
+}
+
+}  // namespace
+}  // namespace vantrel
