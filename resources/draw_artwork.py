@@ -132,8 +132,8 @@ def save_rgba(relative_path, img):
     _write(relative_path, _png(width, height, 8, 6, lines))
 
 
-def save_palette(relative_path, img, max_colours):
-    """Palette PNG with at most max_colours entries (transparency in tRNS)."""
+def save_palette(relative_path, img, bit_depth):
+    """Palette PNG of 2 ** bit_depth colours at most (transparency in tRNS)."""
     width, height = size_of(img)
     colours = []
     index = {}
@@ -144,10 +144,8 @@ def save_palette(relative_path, img, max_colours):
             if px not in index:
                 index[px] = len(colours)
                 colours.append(px)
-    if len(colours) > max_colours:
-        raise ValueError(f"{relative_path}: {len(colours)} colours, more than {max_colours}")
-    bit_depth = next(d for d in (1, 2, 4, 8) if len(colours) <= (1 << d) and (1 << d) <= max_colours
-                     or d == 8)
+    if len(colours) > 1 << bit_depth:
+        raise ValueError(f"{relative_path}: {len(colours)} colours, more than {1 << bit_depth}")
     per_byte = 8 // bit_depth
     lines = []
     for row in img:
@@ -665,9 +663,9 @@ def desktop_icon(hero, size):
 def main():
     hero = hero_icon()
     save_rgb("icons/hero.png", hero)
-    save_palette("pictures/hero-page.png", hero_page(), 256)
-    save_palette("icons/about-32.png", about_icon_32(), 16)
-    save_palette("icons/about-16.png", from_grid(ABOUT_16, ABOUT_COLOURS), 16)
+    save_palette("pictures/hero-page.png", hero_page(), 8)
+    save_palette("icons/about-32.png", about_icon_32(), 4)
+    save_palette("icons/about-16.png", from_grid(ABOUT_16, ABOUT_COLOURS), 4)
     for number, rows in enumerate(RING_ITEMS):
         save_rgba(f"ring/{number}.png", from_grid(rows, RING_COLOURS))
     for size in DESKTOP_SIZES:
