@@ -1,6 +1,8 @@
 #include "TabStrip.h"
 
+#include <QImage>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QStyleOptionFocusRect>
 #include <QStyleOptionTab>
 #include <QStyleOptionTabWidgetFrame>
@@ -197,9 +199,22 @@ void TabStrip::paintEvent(QPaintEvent*) {
     const int overlap = style()->pixelMetric(QStyle::PM_TabBarBaseOverlap, nullptr, this);
     frame.rect = rect().adjusted(0, TabRowHeight() - overlap, 0, 0);
     painter.drawPrimitive(QStyle::PE_FrameTabWidget, frame);
-    // Inside the frame, the colour of the pages that lie over it.
-    painter.fillRect(frame.rect.adjusted(frame.lineWidth, frame.lineWidth, -frame.lineWidth, -frame.lineWidth),
-                     palette().color(QPalette::Window));
+}
+
+QColor TabStrip::PaneColour() const {
+    // Drawn once off screen; the middle of the frame shows the fill.
+    constexpr int kSide = 64;
+    QImage pane(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    pane.fill(palette().color(QPalette::Window));
+    QPainter painter(&pane);
+    QStyleOptionTabWidgetFrame frame;
+    frame.initFrom(this);
+    frame.rect = pane.rect();
+    frame.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    frame.shape = QTabBar::RoundedNorth;
+    style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, this);
+    painter.end();
+    return pane.pixelColor(kSide / 2, kSide / 2);
 }
 
 }  // namespace vantrel

@@ -3,6 +3,7 @@
 // its area is the window's business, and Ctrl+Tab is left to KeyDown.
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 class QTabBar;
@@ -32,6 +33,8 @@ public:
 
     // Where the tabs end and the framed area begins, in the strip's pixels.
     int TabRowHeight() const;
+    // The colour the platform fills the framed area with.
+    QColor PaneColour() const;
 
 signals:
     // After every change of the selected tab, however it came about.

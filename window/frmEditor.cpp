@@ -323,11 +323,14 @@ void frmEditor::CreatePages() {
                                      : Text(fm::kCharacterRecords[static_cast<std::size_t>(i - kFirstCharacterPage)].name);
         tbsOptions_->AddTab(caption);
 
-        // A borderless container in the default background colour, lying
-        // over the strip's framed area.
+        // A borderless container lying over the strip's framed area, in the
+        // colour the platform gives that area.
         auto* page = new QWidget(client_);
         page->setObjectName(Indexed("picOptions", i));
         page->setAccessibleName(caption);
+        QPalette colours = page->palette();
+        colours.setColor(QPalette::Window, tbsOptions_->PaneColour());
+        page->setPalette(colours);
         page->setAutoFillBackground(true);
         page->setFocusPolicy(Qt::StrongFocus);
         page->setGeometry(Pixels(misc ? kMiscPages[static_cast<std::size_t>(i)].place : kCharacterPage));
