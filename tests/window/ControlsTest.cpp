@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <array>
@@ -113,6 +117,34 @@ TEST(TextBoxTest, PastingTakesOnlyWhatFits) {
     host.control->setSelection(1, 1);
     QTest::keyClick(host.control, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(host.control->text(), QStringLiteral("113"));
+}
+
+TEST(TextBoxTest, TheContextMenusPasteKeepsToTheLimitToo) {
+    Host<TextBox> host;
+    ASSERT_TRUE(host.ready);
+    host.control->SetMaxChars(2);
+    QApplication::clipboard()->setText(QStringLiteral("4567"));
+    // Chooses Paste in the menu once it is up.
+    bool chosen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        poll.stop();
+        for (QAction* action : menu->actions())
+            if (action->text().startsWith(QLineEdit::tr("&Paste"))) {
+                chosen = true;
+                action->trigger();
+            }
+        menu->close();
+    });
+    poll.start(10);
+    QTimer::singleShot(5000, &poll, &QTimer::stop);  // fail rather than hang
+    const QPoint at = host.control->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, host.control->mapToGlobal(at));
+    QApplication::sendEvent(host.control, &event);
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(host.control->text(), QStringLiteral("45"));
 }
 
 // ---- SlotCombo ------------------------------------------------------------
