@@ -109,7 +109,7 @@ private:
 
 // ---- The window ------------------------------------------------------------
 
-// The design's page positions: in view at Left 240, put away at -20000 (twips).
+// A page's Left: 240 twips while in view, -20000 twips when put away.
 constexpr int kInViewLeft = 240 / 15;
 constexpr int kAwayLeft = -20000 / 15;
 
