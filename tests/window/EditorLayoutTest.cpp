@@ -31,7 +31,7 @@ namespace {
 
 QString Name(const std::string& name, int index) { return QStringLiteral("%1(%2)").arg(QString::fromStdString(name)).arg(index); }
 
-// Design units: twips, 15 to a pixel.
+// Layout units: twips, 15 to a pixel.
 int Px(int twips) { return twips / 15; }
 
 class EditorTest : public ::testing::Test {
@@ -61,7 +61,7 @@ struct PlaceCase {
     int left, top, width, height;
 };
 
-std::vector<PlaceCase> DesignPlaces() {
+std::vector<PlaceCase> IntendedPlaces() {
     std::vector<PlaceCase> places{
         {"tbsOptions", "", 120, 120, 4335, 5175},
         {"picOptions(0)", "", 240, 600, 4095, 4575},
@@ -97,8 +97,8 @@ std::vector<PlaceCase> DesignPlaces() {
     return places;
 }
 
-TEST_F(EditorTest, EveryControlStandsWhereTheDesignPutsIt) {
-    for (const PlaceCase& c : DesignPlaces()) {
+TEST_F(EditorTest, EveryControlStandsInItsPlace) {
+    for (const PlaceCase& c : IntendedPlaces()) {
         SCOPED_TRACE(c.name);
         QWidget* widget = Get(QString::fromStdString(c.name));
         if (!widget) continue;
@@ -120,7 +120,7 @@ struct RowCase {
     int boxWidth;
 };
 
-std::vector<RowCase> DesignRows() {
+std::vector<RowCase> IntendedRows() {
     std::vector<RowCase> rows{
         {3, 0, "Level:", 240, 240, {"txtLevel(0)"}, {840}, 240, 375},
         {3, 1, "HP:", 2040, 240, {"txtHPL(0)", "txtHPR(0)"}, {2640, 3240}, 240, 495},
@@ -173,7 +173,7 @@ std::vector<RowCase> DesignRows() {
 }
 
 TEST_F(EditorTest, CharacterPagesShowALabelBeforeEachValue) {
-    for (const RowCase& row : DesignRows()) {
+    for (const RowCase& row : IntendedRows()) {
         SCOPED_TRACE(row.caption + " on page " + std::to_string(row.page));
         QWidget* page = window_->picOptions(row.page);
         auto* label = Get<QLabel>(Name("lblEditor", row.label));
@@ -196,7 +196,7 @@ TEST_F(EditorTest, CharacterPagesShowALabelBeforeEachValue) {
     }
 }
 
-TEST_F(EditorTest, WindowHasTheDesignedClientAreaTitleAndBorder) {
+TEST_F(EditorTest, WindowHasItsClientAreaTitleAndBorder) {
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("Vantrel"));
     EXPECT_EQ(window_->centralWidget()->size(), QSize(Px(4575), Px(5415)));
     EXPECT_EQ(window_->centralWidget()->geometry().top(), window_->menuBar()->geometry().bottom() + 1);
@@ -214,7 +214,7 @@ TEST_F(EditorTest, WindowOpensCentredOnItsScreen) {
     EXPECT_LE((own - centre).manhattanLength(), 2);
 }
 
-TEST_F(EditorTest, MenusHoldTheDesignedItems) {
+TEST_F(EditorTest, MenusHoldTheirItems) {
     struct Item {
         const char* name;
         const char* caption;
@@ -290,7 +290,7 @@ TEST_F(EditorTest, TabsCarryThePageCaptions) {
 
 // ---- Focus --------------------------------------------------------------
 
-std::vector<std::string> DesignFocusOrder() {
+std::vector<std::string> IntendedFocusOrder() {
     std::vector<std::string> order{"tbsOptions", "picOptions(0)"};
     auto run = [&order](const char* name, int count) {
         for (int k = 0; k < count; ++k) order.push_back(Name(name, k).toStdString());
@@ -324,8 +324,8 @@ std::vector<std::string> DesignFocusOrder() {
     return order;
 }
 
-TEST_F(EditorTest, TabKeyWalksTheDesignedOrderAndComesBackToTheStrip) {
-    const std::vector<std::string> expected = DesignFocusOrder();
+TEST_F(EditorTest, TabKeyWalksTheIntendedOrderAndComesBackToTheStrip) {
+    const std::vector<std::string> expected = IntendedFocusOrder();
     std::vector<std::string> seen;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         QWidget* focus = QApplication::focusWidget();
