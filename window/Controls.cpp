@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCompleter>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -10,6 +12,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <algorithm>
 #include <memory>
 #include <qdrawutil.h>
@@ -160,14 +163,31 @@ void TextBox::contextMenuEvent(QContextMenuEvent* event) {
 
 // ---- SlotCombo ----------------------------------------------------------
 
+namespace {
+
+// One idle completer for the whole application; it completes nothing.
+QCompleter* PlaceholderCompleter() {
+    static QPointer<QCompleter> placeholder;
+    if (!placeholder) placeholder = new QCompleter(QCoreApplication::instance());
+    return placeholder;
+}
+
+}  // namespace
+
 SlotCombo::SlotCombo(std::span<const std::string_view> items, QWidget* parent) : QComboBox(parent) {
-    setEditable(true);
-    setInsertPolicy(QComboBox::NoInsert);
-    // No completion: the text part holds what was typed. Without a completer
-    // the list's own matching on Return is case-sensitive too, as is ours.
-    setCompleter(nullptr);
     for (const std::string_view item : items)
         addItem(QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size())));
+    // No completion: the text part holds what was typed. Without a completer
+    // the list's own matching on Return is case-sensitive too, as is ours.
+    // A combo box builds a completer over its list for a line edit that has
+    // none, which was most of the window's start-up time; a line edit that
+    // arrives with a placeholder, taken away at once, skips that.
+    auto* edit = new QLineEdit(this);
+    edit->setCompleter(PlaceholderCompleter());
+    setLineEdit(edit);
+    setCompleter(nullptr);
+    PlaceholderCompleter()->setWidget(nullptr);
+    setInsertPolicy(QComboBox::NoInsert);
     setCurrentIndex(-1);
     connect(lineEdit(), &QLineEdit::textEdited, this, &SlotCombo::SelectTypedEntry);
 }
