@@ -112,14 +112,15 @@ int main(int argc, char* argv[]) {
         else
             paths.push_back(arg);
     }
-    if (paths.size() != 2) {
-        std::fprintf(stderr, "Usage: %s [--runs N] EDITOR BARE\n", argv[0]);
+    if (paths.size() != 2 && paths.size() != 3) {
+        std::fprintf(stderr, "Usage: %s [--runs N] EDITOR BARE [BARE_WITH_TEXT]\n", argv[0]);
         return 2;
     }
     setenv("VANTREL_EXIT_WHEN_SHOWN", "1", 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);  // unless the caller chose a platform
 
-    std::vector<Program> programs{{paths[0], BaseName(paths[0]), {}}, {paths[1], BaseName(paths[1]), {}}};
+    std::vector<Program> programs;
+    for (const auto& path : paths) programs.push_back({path, BaseName(path), {}});
     for (auto& p : programs)  // once each first, to fill the disk cache
         if (!RunOnce(p.path)) return 1;
     for (int r = 0; r < runs; ++r)
@@ -130,16 +131,19 @@ int main(int argc, char* argv[]) {
         }
 
     std::printf("Start-up to the first window shown, %d runs each, platform %s\n", runs, std::getenv("QT_QPA_PLATFORM"));
-    std::printf("%-14s %14s %14s %18s\n", "program", "median (ms)", "fastest (ms)", "peak memory (MiB)");
+    std::printf("%-18s %14s %14s %18s\n", "program", "median (ms)", "fastest (ms)", "peak memory (MiB)");
     for (const auto& p : programs) {
         std::vector<double> times;
         for (const Sample& s : p.samples) times.push_back(s.milliseconds);
-        std::printf("%-14s %14.1f %14.1f %18.1f\n", p.label.c_str(), MedianOf(p, &Sample::milliseconds),
+        std::printf("%-18s %14.1f %14.1f %18.1f\n", p.label.c_str(), MedianOf(p, &Sample::milliseconds),
                     *std::min_element(times.begin(), times.end()), MedianOf(p, &Sample::peakMiB));
     }
     std::printf("\nstart-up / bare Qt: %.2fx (target 1.5x)\n",
                 MedianOf(programs[0], &Sample::milliseconds) / MedianOf(programs[1], &Sample::milliseconds));
     std::printf("peak memory / bare Qt: %.2fx (target 1.3x)\n",
                 MedianOf(programs[0], &Sample::peakMiB) / MedianOf(programs[1], &Sample::peakMiB));
+    if (programs.size() == 3)
+        std::printf("start-up / bare Qt window with one line of text: %.2fx (no target)\n",
+                    MedianOf(programs[0], &Sample::milliseconds) / MedianOf(programs[2], &Sample::milliseconds));
     return 0;
 }

@@ -16,7 +16,7 @@ echo
 echo "== Start-up to the main window shown =="
 if [ -x "$VANTREL_BUILD/window/vantrel" ] && [ -x "$VANTREL_BUILD/bench/bare_window" ]; then
   "$VANTREL_BUILD/bench/startup_bench" --runs "${VANTREL_STARTUP_RUNS:-20}" \
-    "$VANTREL_BUILD/window/vantrel" "$VANTREL_BUILD/bench/bare_window"
+    "$VANTREL_BUILD/window/vantrel" "$VANTREL_BUILD/bench/bare_window" "$VANTREL_BUILD/bench/bare_text_window"
 else
   echo "The editor window is not part of this build: start-up not measured."
 fi

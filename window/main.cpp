@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QTimer>
+#include <cstdlib>
 
 #include "frmEditor.h"
 
@@ -10,7 +11,8 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Vantrel"));
     vantrel::frmEditor editor;
     editor.show();
-    // Start-up measurements: quit after the first pass of the event loop.
-    if (qEnvironmentVariableIsSet("VANTREL_EXIT_WHEN_SHOWN")) QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    // Start-up measurements: end the process after the first pass of the event
+    // loop, without taking the window down, so that only start-up is timed.
+    if (qEnvironmentVariableIsSet("VANTREL_EXIT_WHEN_SHOWN")) QTimer::singleShot(0, [] { std::_Exit(0); });
     return app.exec();
 }
