@@ -19,4 +19,11 @@ inline QRect TwipsRect(int left, int top, int width, int height) {
     return {TwipsPoint(left, top), TwipsSize(width, height)};
 }
 
+// A control's place and size in twips, as the layout tables hold them.
+struct TwipsPlace {
+    int left, top, width, height;
+};
+
+inline QRect TwipsRect(const TwipsPlace& place) { return TwipsRect(place.left, place.top, place.width, place.height); }
+
 }  // namespace vantrel

@@ -35,14 +35,9 @@ const QStringList kAboutLines{
 const QString kLineBreak = QStringLiteral("\r\n");
 
 // Places and sizes in twips, from the top-left corner of the client area.
-struct TwipsPlace {
-    int left, top, width, height;
-};
 constexpr TwipsPlace kClientArea{0, 0, 5160, 2520};
 constexpr TwipsPlace kLabelPlace{120, 120, 0, 0};  // sized to its caption
 constexpr TwipsPlace kTextPlace{120, 960, 4935, 1455};
-
-QRect ToPixels(const TwipsPlace& place) { return TwipsRect(place.left, place.top, place.width, place.height); }
 
 // Both controls ask for this display face first; where it is missing a heavy
 // condensed face stands in.
@@ -118,10 +113,10 @@ void frmAbout::CreateWidgets() {
 }
 
 void frmAbout::LayOutWidgets() {
-    setFixedSize(ToPixels(kClientArea).size());
-    lblAbout0_->move(ToPixels(kLabelPlace).topLeft());
+    setFixedSize(TwipsRect(kClientArea).size());
+    lblAbout0_->move(TwipsRect(kLabelPlace).topLeft());
     lblAbout0_->resize(lblAbout0_->sizeHint());
-    txtAbout_->setGeometry(ToPixels(kTextPlace));
+    txtAbout_->setGeometry(TwipsRect(kTextPlace));
 }
 
 // Centres the window, frame included, on its owner's window. The frame is

@@ -25,9 +25,7 @@ namespace {
 // Left and Top count from the top-left corner of the container's client
 // area: the window's, a page's or a frame's.
 
-struct Place {
-    int left, top, width, height;
-};
+using Place = TwipsPlace;
 struct Point {
     int left, top;
 };
@@ -37,8 +35,6 @@ struct Column {
     int step;
     Place operator[](int index) const { return {first.left, first.top + step * index, first.width, first.height}; }
 };
-
-QRect Pixels(const Place& place) { return TwipsRect(place.left, place.top, place.width, place.height); }
 
 constexpr Point kClientArea{4575, 5415};  // width, height below the menu bar
 constexpr Place kTabStrip{120, 120, 4335, 5175};
@@ -234,14 +230,14 @@ int BoxWidthOf(std::string_view field) {
 Frame* CreateFrame(QWidget* page, std::string_view name, std::string_view caption, const Place& place) {
     auto* frame = new Frame(Text(caption), page);
     frame->setObjectName(Text(name));
-    frame->setGeometry(Pixels(place));
+    frame->setGeometry(TwipsRect(place));
     return frame;
 }
 
 PushCheck* CreatePushCheck(QWidget* parent, const QString& name, const Place& place) {
     auto* box = new PushCheck(parent);
     box->setObjectName(name);
-    box->setGeometry(Pixels(place));
+    box->setGeometry(TwipsRect(place));
     return box;
 }
 
@@ -316,7 +312,7 @@ void frmEditor::CreateMenus() {
 void frmEditor::CreatePages() {
     tbsOptions_ = new TabStrip(client_);
     tbsOptions_->setObjectName(QStringLiteral("tbsOptions"));
-    tbsOptions_->setGeometry(Pixels(kTabStrip));
+    tbsOptions_->setGeometry(TwipsRect(kTabStrip));
     for (int i = 0; i < kPages; ++i) {
         const bool misc = i < kFirstCharacterPage;
         const QString caption = misc ? Text(kMiscPages[static_cast<std::size_t>(i)].caption)
@@ -333,7 +329,7 @@ void frmEditor::CreatePages() {
         page->setPalette(colours);
         page->setAutoFillBackground(true);
         page->setFocusPolicy(Qt::StrongFocus);
-        page->setGeometry(Pixels(misc ? kMiscPages[static_cast<std::size_t>(i)].place : kCharacterPage));
+        page->setGeometry(TwipsRect(misc ? kMiscPages[static_cast<std::size_t>(i)].place : kCharacterPage));
         picOptions_[static_cast<std::size_t>(i)] = page;
     }
     // One above the other, the first page uppermost.
@@ -364,7 +360,7 @@ void frmEditor::CreateSlotLists() {
             auto* list = new SlotCombo(run.items, frame);
             list->setObjectName(Indexed(run.name, k));
             list->setAccessibleName(QStringLiteral("%1 slot %2").arg(Text(run.caption)).arg(k + 1));
-            list->setGeometry(Pixels(kSlotLists[k]));
+            list->setGeometry(TwipsRect(kSlotLists[k]));
             slotLists_[r][static_cast<std::size_t>(k)] = list;
         }
     }
@@ -445,7 +441,7 @@ void frmEditor::CreateCharacterPages() {
             magic->setObjectName(Indexed(kMagicBoxes, *magicUser));
             magic->setAccessibleName(
                 QStringLiteral("%1 %2").arg(Text(fm::kCharacterRecords[static_cast<std::size_t>(c)].name), Text(kMagicCaption)));
-            magic->setGeometry(Pixels(kMagicBox));
+            magic->setGeometry(TwipsRect(kMagicBox));
             chkMagic_[static_cast<std::size_t>(*magicUser)] = magic;
         } else {
             auto* picture = new QLabel(page);
@@ -453,7 +449,7 @@ void frmEditor::CreateCharacterPages() {
             picture->setAccessibleName(Text(fm::kCharacterRecords[static_cast<std::size_t>(c)].name));
             picture->setPixmap(QPixmap(QString::fromUtf8(kPictureFile)));
             picture->setScaledContents(true);  // stretched to fill its box
-            picture->setGeometry(Pixels(kPicturePlace));
+            picture->setGeometry(TwipsRect(kPicturePlace));
         }
     }
 }
