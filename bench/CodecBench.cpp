@@ -1,11 +1,15 @@
-// Times loading and saving a state file against a floor: the same file
-// opened with std::fopen, exactly the bytes the codec reads or writes
-// (the one block a load reads; the runs of consecutive offsets a save
-// writes, taken from EncodeState), and closed. A save is timed with the
-// flush to disk and, through FlushSwitch.cpp, without it; its floors are
-// the bare writes with and without fsync. After the table it prints the
-// median of each and each codec call's ratio to its floor.
+// Times loading and saving a state file against floors that make exactly
+// the file calls the codec needs, and nothing more:
+//   load: open, fstat, one pread of the block the codec reads, close;
+//   save: open, one pwrite per run of consecutive offsets a save writes
+//         (the codec's own runs), close; with fsync before the close for
+//         the flushed pair.
+// The save is timed with the flush to disk and, through FlushSwitch.cpp,
+// without it. After the table come the median of each and each codec
+// call's ratio to its floor.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,7 +25,6 @@
 #include "FieldMap.h"
 #include "FlushSwitch.h"
 #include "Process.h"
-#include "StateFile.h"
 
 namespace {
 
@@ -81,6 +84,10 @@ Setup& TheSetup() {
     return setup;
 }
 
+// The block a load reads.
+constexpr std::uint32_t kLoadOffset = fm::kFirstOffset;
+constexpr std::uint32_t kLoadLength = fm::kMinimumFileSize - fm::kFirstOffset;
+
 // ---- Loading -----------------------------------------------------------
 
 void LoadStateBench(benchmark::State& state) {
@@ -92,37 +99,20 @@ void LoadStateBench(benchmark::State& state) {
     }
 }
 
-// The file half of LoadState: the checks, the open and the one read.
-void ReadBench(benchmark::State& state) {
+void LoadFloor(benchmark::State& state) {
     const Setup& s = TheSetup();
-    std::vector<std::uint8_t> block;
+    std::vector<std::uint8_t> block(kLoadLength);
     for (auto _ : state) {
-        if (statefile::Read(s.path, fm::kFirstOffset, fm::kMinimumFileSize - fm::kFirstOffset, fm::kMinimumFileSize, block)
-                .failed())
-            return state.SkipWithError("statefile::Read failed");
-        benchmark::DoNotOptimize(block.data());
-    }
-}
-
-void LoadFloorWith(benchmark::State& state, bool buffered) {
-    const Setup& s = TheSetup();
-    std::vector<std::uint8_t> block(fm::kMinimumFileSize - fm::kFirstOffset);
-    for (auto _ : state) {
-        std::FILE* file = std::fopen(s.path.c_str(), "rb");
-        if (file == nullptr) return state.SkipWithError("fopen failed");
-        if (!buffered) std::setvbuf(file, nullptr, _IONBF, 0);
-        const bool ok = std::fseek(file, fm::kFirstOffset, SEEK_SET) == 0 &&
-                        std::fread(block.data(), 1, block.size(), file) == block.size();
-        std::fclose(file);
+        const int fd = open(s.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return state.SkipWithError("open failed");
+        struct stat info {};
+        const bool ok = fstat(fd, &info) == 0 && info.st_size >= fm::kMinimumFileSize &&
+                        pread(fd, block.data(), block.size(), kLoadOffset) == static_cast<ssize_t>(block.size());
+        close(fd);
         if (!ok) return state.SkipWithError("read failed");
         benchmark::DoNotOptimize(block.data());
     }
 }
-
-// The floor as the C library gives it by default, and the same without
-// the stream buffer: one read call straight into the block.
-void LoadFloor(benchmark::State& state) { LoadFloorWith(state, true); }
-void LoadFloorUnbuffered(benchmark::State& state) { LoadFloorWith(state, false); }
 
 // ---- Saving --------------------------------------------------------------
 
@@ -139,22 +129,29 @@ void SaveStateBench(benchmark::State& state, bool flush) {
     const Setup& s = TheSetup();
     EditorFields fields = s.fields;
     bench::flushToDisk = flush;
+    const long flushesBefore = bench::flushCalls;
     for (auto _ : state)
-        if (SaveState(s.path, fields).failed()) return state.SkipWithError("SaveState failed");
+        if (SaveState(s.path, fields).failed()) {
+            bench::flushToDisk = true;
+            return state.SkipWithError("SaveState failed");
+        }
     bench::flushToDisk = true;
+    // The switch must see the codec's flush, or the unflushed figure would
+    // still hold one.
+    if (bench::flushCalls == flushesBefore) state.SkipWithError("the save made no fsync call that the switch sees");
 }
 
 void SaveFloor(benchmark::State& state, bool flush) {
     const Setup& s = TheSetup();
     for (auto _ : state) {
-        std::FILE* file = std::fopen(s.path.c_str(), "r+b");
-        if (file == nullptr) return state.SkipWithError("fopen failed");
+        const int fd = open(s.path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return state.SkipWithError("open failed");
         bool ok = true;
         for (const Run& run : s.runs)
-            ok = ok && std::fseek(file, static_cast<long>(run.offset), SEEK_SET) == 0 &&
-                 std::fwrite(run.bytes.data(), 1, run.bytes.size(), file) == run.bytes.size();
-        if (flush) ok = ok && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-        ok = std::fclose(file) == 0 && ok;
+            ok = ok && pwrite(fd, run.bytes.data(), run.bytes.size(), run.offset) ==
+                           static_cast<ssize_t>(run.bytes.size());
+        if (flush) ok = ok && fsync(fd) == 0;
+        ok = close(fd) == 0 && ok;
         if (!ok) return state.SkipWithError("write failed");
     }
 }
@@ -171,17 +168,17 @@ public:
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
                 medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
     }
-    void PrintMedian(const char* name) const {
+    void PrintMedian(const char* name, const char* what) const {
         const auto m = medians_.find(name);
         if (m == medians_.end())
-            std::printf("%-22s %12s\n", name, "not measured");
+            std::printf("%-18s %12s  %s\n", name, "not measured", what);
         else
-            std::printf("%-22s %12.2f\n", name, m->second);
+            std::printf("%-18s %12.2f  %s\n", name, m->second, what);
     }
     void PrintRatio(const char* label, const char* codec, const char* floor, const char* target) const {
         const auto a = medians_.find(codec), b = medians_.find(floor);
         if (a == medians_.end() || b == medians_.end() || b->second <= 0)
-            std::printf("%s: not measured\n", label);
+            std::printf("%s: not measured (%s)\n", label, target);
         else
             std::printf("%s: %.2fx (%s)\n", label, a->second / b->second, target);
     }
@@ -218,22 +215,25 @@ int main(int argc, char** argv) {
     if (EncodeState(s.fields, patches).failed()) return 1;
     s.runs = RunsOf(patches);
     std::printf("State file: %zu bytes; a load reads %u bytes in one run; a save writes %zu bytes in %zu runs.\n",
-                kStateSize, fm::kMinimumFileSize - fm::kFirstOffset, patches.size(), s.runs.size());
+                kStateSize, kLoadLength, patches.size(), s.runs.size());
 
     using Body = void (*)(benchmark::State&);
-    const std::vector<std::pair<const char*, Body>> benchmarks{
-        {"LoadState", LoadStateBench},
-        {"statefile::Read", ReadBench},
-        {"LoadFloor", LoadFloor},
-        {"LoadFloorUnbuffered", LoadFloorUnbuffered},
-        {"EncodeState", EncodeStateBench},
-        {"SaveStateNoFlush", [](benchmark::State& st) { SaveStateBench(st, false); }},
-        {"SaveFloor", [](benchmark::State& st) { SaveFloor(st, false); }},
-        {"SaveStateFlushed", [](benchmark::State& st) { SaveStateBench(st, true); }},
-        {"SaveFloorFsync", [](benchmark::State& st) { SaveFloor(st, true); }},
+    struct Entry {
+        const char* name;
+        Body body;
+        const char* what;
     };
-    for (const auto& [name, body] : benchmarks)
-        benchmark::RegisterBenchmark(name, body)
+    const std::vector<Entry> benchmarks{
+        {"LoadState", LoadStateBench, "the codec's load"},
+        {"LoadFloor", LoadFloor, "open, fstat, pread of the block, close"},
+        {"EncodeState", EncodeStateBench, "the fields turned into the bytes a save writes"},
+        {"SaveState", [](benchmark::State& st) { SaveStateBench(st, false); }, "the codec's save, flush switched off"},
+        {"SaveFloor", [](benchmark::State& st) { SaveFloor(st, false); }, "open, pwrite per run, close"},
+        {"SaveStateFsync", [](benchmark::State& st) { SaveStateBench(st, true); }, "the codec's save as the editor runs it"},
+        {"SaveFloorFsync", [](benchmark::State& st) { SaveFloor(st, true); }, "open, pwrite per run, fsync, close"},
+    };
+    for (const Entry& b : benchmarks)
+        benchmark::RegisterBenchmark(b.name, b.body)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime()
             ->MinTime(0.1)
@@ -244,13 +244,12 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
+    std::printf("\n%-18s %12s  %s\n", "benchmark", "median (us)", "what it times");
+    for (const Entry& b : benchmarks) reporter.PrintMedian(b.name, b.what);
     std::printf("\n");
-    std::printf("%-22s %12s\n", "benchmark", "median (us)");
-    for (const auto& [name, body] : benchmarks) reporter.PrintMedian(name);
-    std::printf("\n");
-    reporter.PrintRatio("LoadState / floor", "LoadState", "LoadFloor", "target 1.5x");
-    reporter.PrintRatio("LoadState / unbuffered floor", "LoadState", "LoadFloorUnbuffered", "no target");
-    reporter.PrintRatio("SaveState without flush / floor", "SaveStateNoFlush", "SaveFloor", "target 1.5x");
-    reporter.PrintRatio("SaveState with flush / floor with fsync", "SaveStateFlushed", "SaveFloorFsync", "target 1.5x");
+    reporter.PrintRatio("LoadState / pread floor", "LoadState", "LoadFloor", "target 1.5x");
+    reporter.PrintRatio("SaveState / pwrite floor", "SaveState", "SaveFloor", "target 1.5x");
+    reporter.PrintRatio("SaveState with fsync / pwrite + fsync floor", "SaveStateFsync", "SaveFloorFsync",
+                        "target 1.2x");
     return 0;
 }

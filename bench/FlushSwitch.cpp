@@ -1,18 +1,23 @@
-// Replaces codec/DiskSync.cpp in the benchmark build (POSIX only).
+// Stands between every caller in the codec benchmark and the flush calls:
+// the linker sends fsync and fdatasync here (-Wl,--wrap=...).
 #include "FlushSwitch.h"
-
-#include <unistd.h>
-
-#include "StateFile.h"
 
 namespace vantrel::bench {
 bool flushToDisk = true;
+long flushCalls = 0;
 }  // namespace vantrel::bench
 
-namespace vantrel::statefile {
+extern "C" {
+int __real_fsync(int fd);
+int __real_fdatasync(int fd);
 
-std::FILE* Open(const std::filesystem::path& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+int __wrap_fsync(int fd) {
+    ++vantrel::bench::flushCalls;
+    return vantrel::bench::flushToDisk ? __real_fsync(fd) : 0;
+}
 
-bool FlushToDisk(std::FILE* file) { return !bench::flushToDisk || fsync(fileno(file)) == 0; }
-
-}  // namespace vantrel::statefile
+int __wrap_fdatasync(int fd) {
+    ++vantrel::bench::flushCalls;
+    return vantrel::bench::flushToDisk ? __real_fdatasync(fd) : 0;
+}
+}

@@ -1,10 +1,12 @@
-// Start-up of the editor against a bare Qt program: each is started again
-// and again with VANTREL_EXIT_WHEN_SHOWN=1, so that it quits right after
-// its window is shown and the event loop has run once. The time from the
-// spawn to the exit, and the child's peak resident memory, are taken as
-// the median of the runs; the two programs take turns. POSIX (Linux) only.
+// Start-up of the editor against two bare Qt windows, one empty and one
+// showing a label. Each program has FirstFrame.cpp linked in and ends at
+// its first frame on screen; this starts them again and again, taking
+// turns, on each platform asked for, and takes from every run the time
+// from the spawn to the exit, the CPU time and the peak resident memory
+// (wait4). Each figure is the median of the runs. The first platform is
+// the one the targets apply to. Linux only.
 //
-// Usage: startup_bench [--runs N] EDITOR BARE
+// Usage: startup_bench [--runs N] [--platform NAME]... EDITOR EMPTY LABEL
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,39 +29,48 @@ extern char** environ;
 
 namespace {
 
-constexpr int kTimeoutMs = 30000;  // a program that never quits is stopped after this
+constexpr int kTimeoutMs = 30000;  // a program that never reaches its first frame is stopped after this
 
 struct Sample {
     double milliseconds;
+    double cpuMilliseconds;
     double peakMiB;
 };
 
 struct Program {
+    const char* label;
     std::string path;
-    std::string label;
-    std::vector<Sample> samples;
 };
 
-std::string BaseName(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+double Ms(const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; }
+
+// The environment with QT_QPA_PLATFORM set to `platform`.
+std::vector<std::string> EnvironmentFor(const std::string& platform) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0) env.emplace_back(*e);
+    env.push_back("QT_QPA_PLATFORM=" + platform);
+    return env;
 }
 
-// Starts the program with its output discarded and waits for it to quit.
+// Starts the program with its output discarded and waits for it to end.
 // None, with the reason printed, when it cannot start, fails or hangs.
-std::optional<Sample> RunOnce(const std::string& path) {
+std::optional<Sample> RunOnce(const std::string& path, std::vector<std::string>& env) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<char*> argv{const_cast<char*>(path.c_str()), nullptr};
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
 
     pid_t pid = 0;
     const auto start = std::chrono::steady_clock::now();
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
-        std::fprintf(stderr, "Could not start %s: error %d\n", path.c_str(), spawned);
+        std::fprintf(stderr, "Could not start %s: %s\n", path.c_str(), std::strerror(spawned));
         return std::nullopt;
     }
 
@@ -71,8 +83,7 @@ std::optional<Sample> RunOnce(const std::string& path) {
         if (ready == 0) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
-            std::fprintf(stderr, "%s did not quit within %d s of starting: does it honour VANTREL_EXIT_WHEN_SHOWN?\n",
-                         path.c_str(), kTimeoutMs / 1000);
+            std::fprintf(stderr, "%s showed no frame within %d s of starting\n", path.c_str(), kTimeoutMs / 1000);
             return std::nullopt;
         }
     }
@@ -85,6 +96,7 @@ std::optional<Sample> RunOnce(const std::string& path) {
         return std::nullopt;
     }
     return Sample{std::chrono::duration<double, std::milli>(end - start).count(),
+                  Ms(usage.ru_utime) + Ms(usage.ru_stime),
                   static_cast<double>(usage.ru_maxrss) / 1024.0};  // ru_maxrss is in KiB
 }
 
@@ -94,56 +106,77 @@ double Median(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-double MedianOf(const Program& p, double Sample::*field) {
+double MedianOf(const std::vector<Sample>& samples, double Sample::*field) {
     std::vector<double> values;
-    for (const Sample& s : p.samples) values.push_back(s.*field);
+    for (const Sample& s : samples) values.push_back(s.*field);
     return Median(values);
+}
+
+double FastestOf(const std::vector<Sample>& samples) {
+    double fastest = samples.front().milliseconds;
+    for (const Sample& s : samples) fastest = std::min(fastest, s.milliseconds);
+    return fastest;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    int runs = 20;
-    std::vector<std::string> paths;
+    int runs = 30;
+    std::vector<std::string> platforms, paths;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--platform" && i + 1 < argc)
+            platforms.emplace_back(argv[++i]);
         else
             paths.push_back(arg);
     }
-    if (paths.size() != 2 && paths.size() != 3) {
-        std::fprintf(stderr, "Usage: %s [--runs N] EDITOR BARE [BARE_WITH_TEXT]\n", argv[0]);
+    if (paths.size() != 3) {
+        std::fprintf(stderr, "Usage: %s [--runs N] [--platform NAME]... EDITOR EMPTY LABEL\n", argv[0]);
         return 2;
     }
-    setenv("VANTREL_EXIT_WHEN_SHOWN", "1", 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);  // unless the caller chose a platform
+    if (platforms.empty()) platforms.emplace_back("offscreen");
+    const std::vector<Program> programs{
+        {"editor", paths[0]}, {"empty Qt window", paths[1]}, {"one-label Qt window", paths[2]}};
 
-    std::vector<Program> programs;
-    for (const auto& path : paths) programs.push_back({path, BaseName(path), {}});
-    for (auto& p : programs)  // once each first, to fill the disk cache
-        if (!RunOnce(p.path)) return 1;
-    for (int r = 0; r < runs; ++r)
-        for (auto& p : programs) {
-            const auto sample = RunOnce(p.path);
-            if (!sample) return 1;
-            p.samples.push_back(*sample);
-        }
+    // samples[platform][program]
+    std::vector<std::vector<std::vector<Sample>>> samples(platforms.size(),
+                                                          std::vector<std::vector<Sample>>(programs.size()));
+    std::vector<std::vector<std::string>> environments;
+    for (const auto& platform : platforms) environments.push_back(EnvironmentFor(platform));
+    // Once each first, to fill the disk cache; then turn about.
+    for (int r = -1; r < runs; ++r)
+        for (std::size_t f = 0; f < platforms.size(); ++f)
+            for (std::size_t p = 0; p < programs.size(); ++p) {
+                const auto sample = RunOnce(programs[p].path, environments[f]);
+                if (!sample) return 1;
+                if (r >= 0) samples[f][p].push_back(*sample);
+            }
 
-    std::printf("Start-up to the first window shown, %d runs each, platform %s\n", runs, std::getenv("QT_QPA_PLATFORM"));
-    std::printf("%-18s %14s %14s %18s\n", "program", "median (ms)", "fastest (ms)", "peak memory (MiB)");
-    for (const auto& p : programs) {
-        std::vector<double> times;
-        for (const Sample& s : p.samples) times.push_back(s.milliseconds);
-        std::printf("%-18s %14.1f %14.1f %18.1f\n", p.label.c_str(), MedianOf(p, &Sample::milliseconds),
-                    *std::min_element(times.begin(), times.end()), MedianOf(p, &Sample::peakMiB));
+    auto ratio = [&](std::size_t f, std::size_t p, std::size_t floor, double Sample::*field) {
+        return MedianOf(samples[f][p], field) / MedianOf(samples[f][floor], field);
+    };
+    std::printf("start-up / empty Qt window: %.2fx (target 1.5x)\n", ratio(0, 0, 1, &Sample::milliseconds));
+    std::printf("start-up / one-label Qt window: %.2fx (target 1.3x)\n", ratio(0, 0, 2, &Sample::milliseconds));
+    std::printf("peak memory / empty Qt window: %.2fx (target 1.25x)\n", ratio(0, 0, 1, &Sample::peakMiB));
+
+    for (std::size_t f = 0; f < platforms.size(); ++f) {
+        std::printf("\nStart-up to the first frame on screen, platform %s, %d runs each, taking turns\n",
+                    platforms[f].c_str(), runs);
+        std::printf("%-20s %12s %13s %12s %13s\n", "program", "median (ms)", "fastest (ms)", "CPU (ms)",
+                    "peak (MiB)");
+        for (std::size_t p = 0; p < programs.size(); ++p)
+            std::printf("%-20s %12.1f %13.1f %12.1f %13.1f\n", programs[p].label,
+                        MedianOf(samples[f][p], &Sample::milliseconds), FastestOf(samples[f][p]),
+                        MedianOf(samples[f][p], &Sample::cpuMilliseconds), MedianOf(samples[f][p], &Sample::peakMiB));
+        if (f == 0) continue;
+        std::printf("start-up / empty Qt window, %s: %.2fx (no target)\n", platforms[f].c_str(),
+                    ratio(f, 0, 1, &Sample::milliseconds));
+        std::printf("start-up / one-label Qt window, %s: %.2fx (no target)\n", platforms[f].c_str(),
+                    ratio(f, 0, 2, &Sample::milliseconds));
+        std::printf("peak memory / empty Qt window, %s: %.2fx (no target)\n", platforms[f].c_str(),
+                    ratio(f, 0, 1, &Sample::peakMiB));
     }
-    std::printf("\nstart-up / bare Qt: %.2fx (target 1.5x)\n",
-                MedianOf(programs[0], &Sample::milliseconds) / MedianOf(programs[1], &Sample::milliseconds));
-    std::printf("peak memory / bare Qt: %.2fx (target 1.3x)\n",
-                MedianOf(programs[0], &Sample::peakMiB) / MedianOf(programs[1], &Sample::peakMiB));
-    if (programs.size() == 3)
-        std::printf("start-up / bare Qt window with one line of text: %.2fx (no target)\n",
-                    MedianOf(programs[0], &Sample::milliseconds) / MedianOf(programs[2], &Sample::milliseconds));
     return 0;
 }

@@ -6,7 +6,7 @@ set -euo pipefail
 
 VANTREL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 VANTREL_BUILD="${VANTREL_BUILD:-$VANTREL_ROOT/build}"
-JOBS="$(nproc 2>/dev/null || echo 2)"
+JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 vantrel_install() {
   local missing=()

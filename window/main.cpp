@@ -1,6 +1,4 @@
 #include <QApplication>
-#include <QTimer>
-#include <cstdlib>
 
 #include "frmEditor.h"
 
@@ -11,8 +9,5 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Vantrel"));
     vantrel::frmEditor editor;
     editor.show();
-    // Start-up measurements: end the process after the first pass of the event
-    // loop, without taking the window down, so that only start-up is timed.
-    if (qEnvironmentVariableIsSet("VANTREL_EXIT_WHEN_SHOWN")) QTimer::singleShot(0, [] { std::_Exit(0); });
     return app.exec();
 }
