@@ -24,7 +24,7 @@
 
 #include "FieldMap.h"
 #include "FlushSwitch.h"
-#include "Process.h"
+#include "StateCodec.h"
 
 namespace {
 
@@ -56,27 +56,11 @@ private:
     std::filesystem::path folder_;
 };
 
-// What a save writes, as the runs of consecutive offsets the codec writes
-// with one call each.
-struct Run {
-    std::uint32_t offset;
-    std::vector<std::uint8_t> bytes;
-};
-
-std::vector<Run> RunsOf(Patches patches) {
-    std::sort(patches.begin(), patches.end(), [](const Patch& a, const Patch& b) { return a.offset < b.offset; });
-    std::vector<Run> runs;
-    for (const Patch& p : patches) {
-        if (runs.empty() || runs.back().offset + runs.back().bytes.size() != p.offset) runs.push_back({p.offset, {}});
-        runs.back().bytes.push_back(p.value);
-    }
-    return runs;
-}
-
 struct Setup {
     std::filesystem::path path;
     EditorFields fields;  // as loaded, with every check box ticked
-    std::vector<Run> runs;
+    FileIdentity identity;
+    Runs runs;
 };
 
 Setup& TheSetup() {
@@ -119,22 +103,24 @@ void LoadFloor(benchmark::State& state) {
 void EncodeStateBench(benchmark::State& state) {
     const Setup& s = TheSetup();
     for (auto _ : state) {
-        Patches patches;
-        if (EncodeState(s.fields, patches).failed()) return state.SkipWithError("EncodeState failed");
-        benchmark::DoNotOptimize(patches.data());
+        auto patches = EncodeState(s.fields);
+        if (!patches.ok()) return state.SkipWithError("EncodeState failed");
+        benchmark::DoNotOptimize(patches.value().data());
     }
 }
 
 void SaveStateBench(benchmark::State& state, bool flush) {
-    const Setup& s = TheSetup();
-    EditorFields fields = s.fields;
+    Setup& s = TheSetup();
     bench::flushToDisk = flush;
     const long flushesBefore = bench::flushCalls;
-    for (auto _ : state)
-        if (SaveState(s.path, fields).failed()) {
+    for (auto _ : state) {
+        auto saved = SaveState(s.path, s.fields, s.identity);
+        if (!saved.ok()) {
             bench::flushToDisk = true;
             return state.SkipWithError("SaveState failed");
         }
+        s.identity = std::move(saved.value().identity);
+    }
     bench::flushToDisk = true;
     // The switch must see the codec's flush, or the unflushed figure would
     // still hold one.
@@ -203,17 +189,20 @@ int main(int argc, char** argv) {
     const StateFolder folder;
     Setup& s = TheSetup();
     s.path = folder.file();
-    if (auto r = LoadState(s.path, s.fields); r.failed()) {
-        std::fprintf(stderr, "%s\n", r.message.c_str());
+    auto loaded = LoadState(s.path, s.fields);
+    if (!loaded.ok()) {
+        std::fprintf(stderr, "cannot load %s\n", s.path.c_str());
         return 1;
     }
+    s.identity = loaded.value();
     // Every check box ticked, so that a save writes every run it can.
-    s.fields.chkItemRing = s.fields.chkMoney = 1;
-    for (auto* boxes : {&s.fields.chkWep, &s.fields.chkMana}) boxes->fill(1);
-    s.fields.chkMagic.fill(1);
-    Patches patches;
-    if (EncodeState(s.fields, patches).failed()) return 1;
-    s.runs = RunsOf(patches);
+    s.fields.chkItemRing = s.fields.chkMoney = true;
+    for (auto* boxes : {&s.fields.chkWep, &s.fields.chkMana}) boxes->fill(true);
+    s.fields.chkMagic.fill(true);
+    auto encoded = EncodeState(s.fields);
+    if (!encoded.ok()) return 1;
+    const Patches& patches = encoded.value();
+    s.runs = GroupRuns(patches);
     std::printf("State file: %zu bytes; a load reads %u bytes in one run; a save writes %zu bytes in %zu runs.\n",
                 kStateSize, kLoadLength, patches.size(), s.runs.size());
 

@@ -1,6 +1,6 @@
-// The values the editor shows, named after the window's controls.
-// The window copies its controls into this type and back; the codec
-// reads and writes state files through it and knows nothing of widgets.
+// The values the editor shows, named after the window's controls. The
+// window copies its controls into this type and back; the codec reads and
+// writes state files through it and knows nothing of widgets.
 #pragma once
 
 #include <array>
@@ -9,17 +9,8 @@
 
 namespace vantrel {
 
-// A drop-down slot list: a selected 0-based list position, or none
-// (then `text` is whatever the text part shows, such as "Equipped").
-struct SlotList {
-    std::optional<int> selected;
-    std::string text;
-
-    friend bool operator==(const SlotList&, const SlotList&) = default;
-};
-
-// Check boxes hold 0 (unchecked) or 1 (checked); only 1 counts as checked.
-using CheckState = int;
+// A slot list: a 0-based position in its item table, or none.
+using Slot = std::optional<int>;
 
 inline constexpr int kCharacters = 3;    // Hero, Girl, Sprite
 inline constexpr int kMagicUsers = 2;    // Girl, Sprite
@@ -35,14 +26,13 @@ struct EditorFields {
     // MP fields: index 0 Girl, 1 Sprite.
     std::array<std::string, kMagicUsers> txtMPL, txtMPR;
 
-    std::array<SlotList, kSlots> cboHelmet, cboArmor, cboAcc;
+    std::array<Slot, kSlots> cboHelmet, cboArmor, cboAcc;
 
-    CheckState chkItemRing = 0;
-    CheckState chkMoney = 0;
-    std::array<CheckState, kWeapons> chkWep{};
-    std::array<CheckState, kManaPowers> chkMana{};
-    std::array<CheckState, kMagicUsers> chkMagic{};
-    std::array<CheckState, kRingItems> chkItem{};  // display only; never in the file
+    bool chkItemRing = false;
+    bool chkMoney = false;
+    std::array<bool, kWeapons> chkWep{};
+    std::array<bool, kManaPowers> chkMana{};
+    std::array<bool, kMagicUsers> chkMagic{};  // index 0 Girl, 1 Sprite
 
     friend bool operator==(const EditorFields&, const EditorFields&) = default;
 };

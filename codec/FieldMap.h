@@ -11,13 +11,16 @@
 #include <string_view>
 
 #include "EditorFields.h"
+#include "Result.h"
 
 namespace vantrel::fieldmap {
 
-// Every listed offset lies in [kFirstOffset, kMinimumFileSize): the highest
-// is 0xF1E1, so a usable file has at least kMinimumFileSize bytes.
+// Loading reads the one block [kFirstOffset, kMinimumFileSize), which holds
+// every listed offset (checked at the end of this file): the highest is
+// 0xF1E1, so a usable file has at least kMinimumFileSize bytes.
 inline constexpr std::uint32_t kFirstOffset = 0xD837;
 inline constexpr std::uint32_t kMinimumFileSize = 0xF1E2;
+inline constexpr std::uint32_t kBlockLength = kMinimumFileSize - kFirstOffset;
 
 enum class Encoding {
     Byte,   // unsigned byte as decimal text
@@ -39,41 +42,69 @@ inline constexpr std::array<Character, kCharacters> kCharacterRecords{{
     {"Sprite", 0xF194, 1},
 }};
 
-// One text-field array and the record value it shows.
+using PerCharacter = std::array<std::string, kCharacters> EditorFields::*;
+using PerMagicUser = std::array<std::string, kMagicUsers> EditorFields::*;
+
+// One text-field array and the record value it shows. Exactly one of the
+// two members is set: every character has the field, or only the magic
+// users, indexed by Character::mpIndex.
 struct CharacterField {
     std::string_view name;     // control name, e.g. "txtHPL"
     std::uint32_t offset;      // relative to the record base
     Encoding encoding;
     int maxChars;              // what the user may type
-    std::string_view caption;  // for messages: "Girl: Strength"
-    bool magicUsersOnly;       // indexed by Character::mpIndex instead of the character
-    std::string* (*member)(EditorFields&, int index);
+    std::string_view caption;  // the field's own name, e.g. "Strength"
+    PerCharacter perCharacter;
+    PerMagicUser perMagicUser;
 };
 
-// The text field of `field` for character `character` (0..2), or null
-// where that character has no such field (the Hero's MP).
-std::string* TextOf(EditorFields& fields, const CharacterField& field, int character);
-const std::string* TextOf(const EditorFields& fields, const CharacterField& field, int character);
-
-#define VANTREL_FIELD(member_) [](EditorFields& f, int i) -> std::string* { return &f.member_.at(i); }
 inline constexpr std::array<CharacterField, 15> kCharacterFields{{
-    {"txtLevel", 0, Encoding::Level, 2, "Level", false, VANTREL_FIELD(txtLevel)},
-    {"txtHPL", 1, Encoding::Word, 3, "Current HP", false, VANTREL_FIELD(txtHPL)},
-    {"txtHPR", 3, Encoding::Word, 3, "Maximum HP", false, VANTREL_FIELD(txtHPR)},
-    {"txtMPL", 5, Encoding::Byte, 2, "Current MP", true, VANTREL_FIELD(txtMPL)},
-    {"txtMPR", 6, Encoding::Byte, 2, "Maximum MP", true, VANTREL_FIELD(txtMPR)},
-    {"txtStr", 7, Encoding::Byte, 2, "Strength", false, VANTREL_FIELD(txtStr)},
-    {"txtAgi", 8, Encoding::Byte, 2, "Agility", false, VANTREL_FIELD(txtAgi)},
-    {"txtCon", 9, Encoding::Byte, 2, "Constitution", false, VANTREL_FIELD(txtCon)},
-    {"txtInt", 10, Encoding::Byte, 2, "Intelligence", false, VANTREL_FIELD(txtInt)},
-    {"txtWis", 11, Encoding::Byte, 2, "Wisdom", false, VANTREL_FIELD(txtWis)},
-    {"txtHit", 22, Encoding::Byte, 2, "Hit%", false, VANTREL_FIELD(txtHit)},
-    {"txtAtt", 23, Encoding::Byte, 2, "Attack", false, VANTREL_FIELD(txtAtt)},
-    {"txtEva", 35, Encoding::Byte, 2, "Evade%", false, VANTREL_FIELD(txtEva)},
-    {"txtDef", 36, Encoding::Word, 3, "Defense", false, VANTREL_FIELD(txtDef)},
-    {"txtMag", 39, Encoding::Word, 3, "Magic Def.", false, VANTREL_FIELD(txtMag)},
+    {"txtLevel", 0, Encoding::Level, 2, "Level", &EditorFields::txtLevel, nullptr},
+    {"txtHPL", 1, Encoding::Word, 3, "Current HP", &EditorFields::txtHPL, nullptr},
+    {"txtHPR", 3, Encoding::Word, 3, "Maximum HP", &EditorFields::txtHPR, nullptr},
+    {"txtMPL", 5, Encoding::Byte, 2, "Current MP", nullptr, &EditorFields::txtMPL},
+    {"txtMPR", 6, Encoding::Byte, 2, "Maximum MP", nullptr, &EditorFields::txtMPR},
+    {"txtStr", 7, Encoding::Byte, 2, "Strength", &EditorFields::txtStr, nullptr},
+    {"txtAgi", 8, Encoding::Byte, 2, "Agility", &EditorFields::txtAgi, nullptr},
+    {"txtCon", 9, Encoding::Byte, 2, "Constitution", &EditorFields::txtCon, nullptr},
+    {"txtInt", 10, Encoding::Byte, 2, "Intelligence", &EditorFields::txtInt, nullptr},
+    {"txtWis", 11, Encoding::Byte, 2, "Wisdom", &EditorFields::txtWis, nullptr},
+    {"txtHit", 22, Encoding::Byte, 2, "Hit%", &EditorFields::txtHit, nullptr},
+    {"txtAtt", 23, Encoding::Byte, 2, "Attack", &EditorFields::txtAtt, nullptr},
+    {"txtEva", 35, Encoding::Byte, 2, "Evade%", &EditorFields::txtEva, nullptr},
+    {"txtDef", 36, Encoding::Word, 3, "Defense", &EditorFields::txtDef, nullptr},
+    {"txtMag", 39, Encoding::Word, 3, "Magic Def.", &EditorFields::txtMag, nullptr},
 }};
-#undef VANTREL_FIELD
+
+// The index into the field's array for a character (0..2), or none where
+// that character has no such field (the Hero's MP).
+constexpr std::optional<int> ArrayIndex(const CharacterField& field, int character) {
+    if (field.perCharacter) return character;
+    return kCharacterRecords[static_cast<std::size_t>(character)].mpIndex;
+}
+
+// The text of `field` for a character, or null where it has none. Works
+// on EditorFields and on const EditorFields alike.
+template <class Fields>
+constexpr auto TextOf(Fields& fields, const CharacterField& field, int character) -> decltype(&fields.txtLevel[0]) {
+    const auto index = ArrayIndex(field, character);
+    if (!index) return nullptr;
+    const auto i = static_cast<std::size_t>(*index);
+    return field.perCharacter ? &(fields.*field.perCharacter)[i] : &(fields.*field.perMagicUser)[i];
+}
+
+// How many bytes a field of each encoding covers in the file.
+constexpr std::uint32_t WidthOf(Encoding encoding) { return encoding == Encoding::Word ? 2 : 1; }
+
+// What a field of each encoding takes when saved.
+constexpr Accepted AcceptedBy(Encoding encoding) {
+    switch (encoding) {
+        case Encoding::Byte: return {ValueForm::WholeNumber, 0, 255};
+        case Encoding::Level: return {ValueForm::WholeNumber, 0, 256};
+        case Encoding::Word: return {ValueForm::Number, 0, 65535};
+    }
+    return {};
+}
 
 // Magic: seven bytes per magic user, written only when its box is checked.
 inline constexpr std::uint32_t kMagicOffset = 71;  // relative to the record base
@@ -112,7 +143,7 @@ struct EquipmentRun {
     std::uint32_t offset;      // slot 0; slots follow one byte apart
     std::uint8_t firstByte;    // byte read as list position 0
     std::span<const std::string_view> items;
-    std::array<SlotList, kSlots> EditorFields::*lists;
+    std::array<Slot, kSlots> EditorFields::*lists;
 };
 
 inline constexpr std::array<EquipmentRun, 3> kEquipmentRuns{{
@@ -120,9 +151,6 @@ inline constexpr std::array<EquipmentRun, 3> kEquipmentRuns{{
     {"cboArmor", "Armor", 0xD843, 21, kArmor, &EditorFields::cboArmor},
     {"cboAcc", "Accessories", 0xD84F, 42, kAccessories, &EditorFields::cboAcc},
 }};
-
-// The text a slot list shows when its byte is outside the run's table.
-inline constexpr std::string_view kEquippedText = "Equipped";
 
 // ---- Check-box runs (written only, never read) ----------------------
 
@@ -153,7 +181,7 @@ struct BoxRun {
     std::uint32_t offset;
     std::uint8_t checked;
     std::uint8_t unchecked;
-    std::array<CheckState, 8> EditorFields::*boxes;
+    std::array<bool, 8> EditorFields::*boxes;
     std::array<std::string_view, 8> captions;
 };
 
@@ -166,5 +194,25 @@ inline constexpr std::array<BoxRun, 2> kBoxRuns{{
 }};
 
 static_assert(kWeapons == 8 && kManaPowers == 8, "BoxRun holds eight boxes");
+
+// ---- Every offset lies in the block that loading reads ---------------
+
+constexpr bool InsideBlock(std::uint32_t first, std::uint32_t length) {
+    return first >= kFirstOffset && first + length <= kMinimumFileSize;
+}
+
+consteval bool EveryOffsetInsideBlock() {
+    for (const auto& character : kCharacterRecords) {
+        for (const auto& field : kCharacterFields)
+            if (!InsideBlock(character.base + field.offset, WidthOf(field.encoding))) return false;
+        if (character.mpIndex && !InsideBlock(character.base + kMagicOffset, kMagicLength)) return false;
+    }
+    for (const auto& run : kEquipmentRuns)
+        if (!InsideBlock(run.offset, kSlots)) return false;
+    for (const auto& run : kBoxRuns)
+        if (!InsideBlock(run.offset, static_cast<std::uint32_t>(run.captions.size()))) return false;
+    return InsideBlock(kRingOffset, kRingLength) && InsideBlock(kMoneyOffset, kMoneyChecked.size());
+}
+static_assert(EveryOffsetInsideBlock(), "a listed offset lies outside the block that loading reads");
 
 }  // namespace vantrel::fieldmap

@@ -1,10 +1,10 @@
 // libFuzzer target for loading and saving state files. Each input becomes
 // a file (any length, any bytes) and a set of editor fields (any texts,
-// any list positions or none, any check-box values); the target loads and
+// any list positions or none, any check boxes); the target loads and
 // saves through the codec and aborts when the codec breaks a promise:
 // the length never changes, a save writes only the offsets of the field
 // table, a refused save writes nothing, a short file never loads, and
-// whatever loads can be saved again.
+// whatever loads can be saved again, against the identity the last save gave.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
@@ -16,12 +16,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "EditorFields.h"
 #include "FieldMap.h"
-#include "Process.h"
+#include "StateCodec.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ bool ChangesStayInTable(const Bytes& before, const Bytes& after, const EditorFie
         if (w.always[offset]) return true;
         for (int m = 0; m < kMagicUsers; ++m) {
             const auto& run = w.magic[static_cast<std::size_t>(m)];
-            if (fields.chkMagic[static_cast<std::size_t>(m)] == 1 && std::find(run.begin(), run.end(), offset) != run.end())
+            if (fields.chkMagic[static_cast<std::size_t>(m)] && std::find(run.begin(), run.end(), offset) != run.end())
                 return true;
         }
         return false;
@@ -172,20 +173,15 @@ std::string MakeText(FuzzedDataProvider& in) {
     }
 }
 
-SlotList MakeSlot(FuzzedDataProvider& in) {
-    SlotList list;
+Slot MakeSlot(FuzzedDataProvider& in) {
     switch (in.ConsumeIntegralInRange<int>(0, 3)) {
-        case 0: list.selected = std::nullopt; break;
-        case 1: list.selected = in.ConsumeIntegral<int>(); break;
-        default: list.selected = in.ConsumeIntegralInRange<int>(-2, 24); break;
+        case 0: return std::nullopt;
+        case 1: return in.ConsumeIntegral<int>();
+        default: return in.ConsumeIntegralInRange<int>(-2, 24);
     }
-    list.text = in.ConsumeRandomLengthString(12);
-    return list;
 }
 
-CheckState MakeBox(FuzzedDataProvider& in) {
-    return in.ConsumeBool() ? in.ConsumeIntegralInRange<int>(-1, 2) : in.ConsumeIntegral<int>();
-}
+bool MakeBox(FuzzedDataProvider& in) { return in.ConsumeBool(); }
 
 EditorFields MakeFields(FuzzedDataProvider& in) {
     EditorFields fields;
@@ -199,65 +195,77 @@ EditorFields MakeFields(FuzzedDataProvider& in) {
     for (auto* boxes : {&fields.chkWep, &fields.chkMana})
         for (auto& box : *boxes) box = MakeBox(in);
     for (auto& box : fields.chkMagic) box = MakeBox(in);
-    for (auto& box : fields.chkItem) box = MakeBox(in);
     return fields;
 }
 
 // ---- The checks ------------------------------------------------------
 
-// Saves `fields` into the file `before` and checks what the save did to
-// the file and to the fields. Returns whether the save went through.
-bool CheckedSave(const Bytes& before, EditorFields& fields) {
-    const EditorFields given = fields;
-    const Result r = SaveState(StatePath(), fields);
+// Saves `fields` into the file `before`, checked against `identity`, and
+// checks what the save did to the file. Gives the fields the window shows
+// afterwards and the new identity, or none when the save was refused.
+std::optional<Saved> CheckedSave(const Bytes& before, const EditorFields& fields, const FileIdentity& identity) {
+    const auto r = SaveState(StatePath(), fields, identity);
     const Bytes after = ReadFile();
-    Check(r.outcome != Outcome::Skipped, "a save with a path was skipped");
+    Check(!r.skipped(), "a save with a path was skipped");
     Check(after.size() == before.size(), "a save changed the file's length");
     if (r.failed()) {
-        Check(!r.message.empty(), "a refused save gave no reason");
+        Check(r.error().path == StatePath(), "a refused save does not name its file");
+        Check(r.error().kind != ErrorKind::BadFields || !r.error().fields.empty(), "a refusal for bad fields names none");
+        Check(r.error().kind != ErrorKind::FailedPartWay, "a save failed part-way on a healthy file");
         Check(after == before, "a refused save changed the file");
-        Check(fields == given, "a refused save changed the fields");
-        return false;
+        return std::nullopt;
     }
     Check(before.size() >= fm::kMinimumFileSize, "a save into a short file went through");
-    Check(ChangesStayInTable(before, after, given), "a save wrote a byte outside the field table");
+    Check(ChangesStayInTable(before, after, fields), "a save wrote a byte outside the field table");
 
     // The only change to the fields: lists without a selection now select position 0.
-    EditorFields expected = given;
+    EditorFields expected = fields;
     for (const auto& run : fm::kEquipmentRuns)
-        for (std::size_t k = 0; k < kSlots; ++k) {
-            auto& list = (expected.*run.lists)[k];
-            const auto& now = (fields.*run.lists)[k];
-            if (list.selected) continue;
-            Check(now.selected == 0, "a list without a selection does not select position 0 after a save");
-            list = now;
-        }
-    Check(fields == expected, "a save changed fields other than the unselected lists");
-    return true;
+        for (Slot& list : expected.*run.lists) list = list.value_or(0);
+    Check(r.value().fields == expected, "a save shows fields other than those given, lists aside");
+    return r.value();
+}
+
+// A save into the file as it is now, as after the user chose to overwrite it.
+std::optional<Saved> CheckedSaveAsItIs(const Bytes& before, const EditorFields& fields) {
+    const auto identity = IdentifyState(StatePath());
+    if (before.size() < fm::kMinimumFileSize) {
+        Check(identity.failed() && identity.error().kind == ErrorKind::TooShort, "a short file was identified");
+        return std::nullopt;
+    }
+    Check(identity.ok(), "a full-size regular file could not be identified");
+    return CheckedSave(before, fields, identity.value());
 }
 
 void CheckLoad(const Bytes& file, EditorFields fields) {
     const EditorFields given = fields;
-    const Result r = LoadState(StatePath(), fields);
-    Check(r.outcome != Outcome::Skipped, "a load with a path was skipped");
+    const auto r = LoadState(StatePath(), fields);
+    Check(!r.skipped(), "a load with a path was skipped");
     Check(ReadFile() == file, "a load changed the file");
     if (file.size() < fm::kMinimumFileSize) {
         Check(r.failed(), "a file shorter than the field table loaded");
+        Check(r.error().kind == ErrorKind::TooShort && r.error().actualSize == file.size(),
+              "a short file was refused for another reason");
         Check(fields == given, "a failed load changed the fields");
         return;
     }
-    Check(!r.failed(), "a full-size regular file did not load");
+    Check(r.ok(), "a full-size regular file did not load");
     Check(fields.chkItemRing == given.chkItemRing && fields.chkMoney == given.chkMoney &&
-              fields.chkWep == given.chkWep && fields.chkMana == given.chkMana &&
-              fields.chkMagic == given.chkMagic && fields.chkItem == given.chkItem,
+              fields.chkWep == given.chkWep && fields.chkMana == given.chkMana && fields.chkMagic == given.chkMagic,
           "a load changed a check box");
 
-    Check(CheckedSave(file, fields), "saving right after a load was refused");
+    const auto first = CheckedSave(file, fields, r.value());
+    Check(first.has_value(), "saving right after a load was refused");
 
-    // What was saved loads and saves again without changing a byte.
+    // What was saved loads and saves again without changing a byte, and
+    // the identity the first save gave is the file as it is now.
     const Bytes saved = ReadFile();
-    Check(!LoadState(StatePath(), fields).failed(), "a saved file did not load");
-    Check(CheckedSave(saved, fields), "saving a reloaded file was refused");
+    const auto again = IdentifyState(StatePath());
+    Check(again.ok() && again.value() == first->identity, "a save gave an identity other than the file's");
+    EditorFields reloaded = first->fields;
+    const auto r2 = LoadState(StatePath(), reloaded);
+    Check(r2.ok(), "a saved file did not load");
+    Check(CheckedSave(saved, reloaded, r2.value()).has_value(), "saving a reloaded file was refused");
     Check(ReadFile() == saved, "saving a reloaded file changed it");
 }
 
@@ -269,8 +277,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EditorFields fields = MakeFields(in);
 
     WriteFile(file);
-    EditorFields unloaded = fields;
-    CheckedSave(file, unloaded);
+    CheckedSaveAsItIs(file, fields);
 
     WriteFile(file);
     CheckLoad(file, fields);

@@ -10,12 +10,21 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPixmap>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
-#include "EditorFields.h"
-
 namespace vantrel {
+
+// What a slot list shows: a selected 0-based list position, or none (then
+// `text` is whatever the text part shows, such as "Equipped").
+struct SlotList {
+    std::optional<int> selected;
+    std::string text;
+
+    friend bool operator==(const SlotList&, const SlotList&) = default;
+};
 
 // "MS Sans Serif" at `points`; where that face is missing, a platform
 // sans serif of similar width stands in.

@@ -1,10 +1,78 @@
 #include "Messages.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QMessageBox>
+#include <QStringList>
 #include <QWidget>
+#include <variant>
+
+#include "FieldMap.h"
 
 namespace vantrel {
 namespace {
+namespace fm = fieldmap;
+
+struct Words {
+    Q_DECLARE_TR_FUNCTIONS(Messages)
+};
+
+QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The file's full name in quotes, as the user chose it.
+QString Quoted(const std::filesystem::path& path) {
+#ifdef _WIN32
+    const QString name = QString::fromStdWString(path.native());
+#else
+    const QString name = QFile::decodeName(QByteArray::fromStdString(path.native()));
+#endif
+    return QStringLiteral("\"%1\"").arg(name);
+}
+
+// The system's own words for what went wrong.
+QString Cause(const Error& error) {
+    return error.system ? QString::fromStdString(error.system.message()) : Words::tr("unknown error");
+}
+
+QString NotAStateFile(const Error& error) {
+    switch (error.found) {
+        case FileKind::Folder: return Words::tr("%1 is a folder, not a save-state file.").arg(Quoted(error.path));
+        case FileKind::Pipe: return Words::tr("%1 is a pipe, not a save-state file.").arg(Quoted(error.path));
+        case FileKind::Device: return Words::tr("%1 is a device, not a save-state file.").arg(Quoted(error.path));
+        default: return Words::tr("%1 is not a regular file.").arg(Quoted(error.path));
+    }
+}
+
+QString TooShort(const Error& error) {
+    return Words::tr("%1 is too short to be a save state: it has %2 bytes, and a save state has at least %3.")
+        .arg(Quoted(error.path))
+        .arg(error.actualSize)
+        .arg(error.requiredSize);
+}
+
+// "Girl: Strength ("300"): enter a whole number from 0 to 255".
+QString FieldLine(const FieldProblem& problem) {
+    if (const auto* slot = std::get_if<SlotRef>(&problem.field))
+        return Words::tr("%1 slot %2: choose an item from the list")
+            .arg(Text(fm::kEquipmentRuns[slot->run].caption))
+            .arg(slot->slot + 1);
+    const auto& text = std::get<TextFieldRef>(problem.field);
+    const QString field = Words::tr("%1: %2 (\"%3\")")
+                              .arg(Text(fm::kCharacterRecords[static_cast<std::size_t>(text.character)].name),
+                                   Text(fm::kCharacterFields[text.field].caption), QString::fromStdString(problem.text));
+    const QString values = problem.accepted.form == ValueForm::Number
+                               ? Words::tr("enter a number from %1 to %2")
+                               : Words::tr("enter a whole number from %1 to %2");
+    return QStringLiteral("%1: %2").arg(field, values.arg(problem.accepted.min).arg(problem.accepted.max));
+}
+
+QString BadFields(const Error& error) {
+    QStringList lines;
+    for (const FieldProblem& problem : error.fields) lines << FieldLine(problem);
+    return Words::tr("The state was not saved, because these fields cannot be written:\n\n%1\n\n"
+                     "Correct them and save again. The file has not been changed.")
+        .arg(lines.join(QLatin1Char('\n')));
+}
 
 // QMessageBox::Warning is the exclamation icon.
 void Show(QWidget* owner, const QString& title, const QString& text) {
@@ -14,9 +82,62 @@ void Show(QWidget* owner, const QString& title, const QString& text) {
 
 }  // namespace
 
-void BoxMessages::Saved(QWidget* owner) {
-    Show(owner, QStringLiteral("Saved"), QStringLiteral("Your State was cheated/saved"));
+QString LoadProblemText(const Error& error) {
+    const QString again = Words::tr("Choose a save-state file and open it again.");
+    const QString file = Quoted(error.path);
+    switch (error.kind) {
+        case ErrorKind::NotFound:
+        case ErrorKind::NoPermission:
+            return Words::tr("Could not open %1: %2.").arg(file, Cause(error)) + QLatin1Char(' ') + again;
+        case ErrorKind::NotRegularFile: return NotAStateFile(error) + QLatin1Char(' ') + again;
+        case ErrorKind::TooShort: return TooShort(error) + QLatin1Char(' ') + again;
+        case ErrorKind::Locked:
+            return Words::tr("Another program is writing %1. Wait until it has finished, then open it again.").arg(file);
+        default: return Words::tr("Could not read %1: %2.").arg(file, Cause(error)) + QLatin1Char(' ') + again;
+    }
 }
+
+QString SaveProblemText(const Error& error) {
+    const QString nothing = Words::tr("Nothing was saved.");
+    const QString file = Quoted(error.path);
+    switch (error.kind) {
+        case ErrorKind::BadFields: return BadFields(error);
+        case ErrorKind::NotFound:
+        case ErrorKind::NoPermission:
+            return Words::tr("Could not open %1 for writing: %2. %3 Check that the file still exists and is not read-only.")
+                .arg(file, Cause(error), nothing);
+        case ErrorKind::NotRegularFile:
+            return NotAStateFile(error) + QLatin1Char(' ') + nothing +
+                   Words::tr(" Open a save-state file, then save again.");
+        case ErrorKind::TooShort: return TooShort(error) + QLatin1Char(' ') + nothing;
+        case ErrorKind::ReadFailed:
+            return Words::tr("Could not read %1: %2. %3 Check the disk and save again.").arg(file, Cause(error), nothing);
+        case ErrorKind::WriteFailed:
+            return Words::tr("Writing to %1 failed: %2. Nothing was saved: the file is as it was. "
+                             "Check the disk and save again.")
+                .arg(file, Cause(error));
+        case ErrorKind::FailedPartWay:
+            return Words::tr("Writing to %1 failed: %2. The save did not finish, so the file may hold only part of "
+                             "the new values. Check the disk and save again.")
+                .arg(file, Cause(error));
+        case ErrorKind::ResizedWhileSaving:
+            return Words::tr("The length of %1 changed from %2 to %3 bytes while it was being saved: another program "
+                             "is writing it. The file may hold only part of the new values. Close the other program, "
+                             "then open the file again.")
+                .arg(file)
+                .arg(error.requiredSize)
+                .arg(error.actualSize);
+        case ErrorKind::ChangedSinceOpened:
+            return Words::tr("%1 has changed on disk since it was opened. %2 Open it again to see what it holds now.")
+                .arg(file, nothing);
+        case ErrorKind::Locked:
+            return Words::tr("Another program is writing %1. %2 Wait until it has finished, then save again.")
+                .arg(file, nothing);
+    }
+    return Words::tr("Could not save %1. %2").arg(file, nothing);
+}
+
+void BoxMessages::Saved(QWidget* owner) { Show(owner, Words::tr("Saved"), Words::tr("Your State was cheated/saved")); }
 
 // Problems carry the program's name, which is its main window's title.
 void BoxMessages::Problem(QWidget* owner, const QString& text) {

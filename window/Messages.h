@@ -1,12 +1,19 @@
-// The main window's message boxes, behind a small interface so that tests
-// can record them instead of waiting for a click.
+// Every message the main window shows, worded in this one place, and the
+// message boxes behind a small interface so that tests can record them
+// instead of waiting for a click.
 #pragma once
 
 #include <QString>
 
+#include "Result.h"
+
 class QWidget;
 
 namespace vantrel {
+
+// Why a file could not be opened, or a state not saved, and what to do.
+QString LoadProblemText(const Error& error);
+QString SaveProblemText(const Error& error);
 
 class Messages {
 public:

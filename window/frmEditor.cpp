@@ -215,12 +215,6 @@ std::size_t IndexByName(const Table& table, std::string_view name) {
     return static_cast<std::size_t>(found - std::begin(table));
 }
 
-// The array index of a character's box: MP fields count the magic users only.
-int ControlIndex(const fm::CharacterField& field, int character) {
-    return field.magicUsersOnly ? fm::kCharacterRecords[static_cast<std::size_t>(character)].mpIndex.value_or(-1)
-                                : character;
-}
-
 int BoxWidthOf(std::string_view field) {
     const auto found = std::find_if(std::begin(kBoxWidths), std::end(kBoxWidths),
                                     [field](const BoxWidth& w) { return w.field == field; });
@@ -411,7 +405,7 @@ TextBox* frmEditor::CreateTextBox(QWidget* page, std::string_view fieldName, int
     const std::size_t f = IndexByName(fm::kCharacterFields, fieldName);
     const fm::CharacterField& field = fm::kCharacterFields[f];
     auto* box = new TextBox(page);
-    box->setObjectName(Indexed(field.name, ControlIndex(field, character)));
+    box->setObjectName(Indexed(field.name, fm::ArrayIndex(field, character).value_or(-1)));
     box->SetMaxChars(field.maxChars);
     box->setGeometry(TwipsRect(left, top, BoxWidthOf(field.name), kTextBoxHeight));
     box->setAccessibleName(
@@ -493,6 +487,9 @@ void frmEditor::showEvent(QShowEvent* event) {
 
 // ---- Binding -----------------------------------------------------------
 
+// What a slot list shows while its byte names no entry of its table.
+constexpr std::string_view kEquippedText = "Equipped";
+
 template <class FieldSet, class TextFn, class SlotFn, class CheckFn>
 void frmEditor::VisitFields(FieldSet& fields, TextFn text, SlotFn slot, CheckFn check) const {
     for (std::size_t f = 0; f < fm::kCharacterFields.size(); ++f)
@@ -505,23 +502,23 @@ void frmEditor::VisitFields(FieldSet& fields, TextFn text, SlotFn slot, CheckFn 
     check(*chkItemRing_, fields.chkItemRing);
     check(*chkMoney_, fields.chkMoney);
     for (std::size_t m = 0; m < kMagicUsers; ++m) check(*chkMagic_[m], fields.chkMagic[m]);
-    for (std::size_t k = 0; k < kRingItems; ++k) check(*chkItem_[k], fields.chkItem[k]);
 }
 
 EditorFields frmEditor::Fields() const {
     EditorFields fields;
     VisitFields(
         fields, [](const TextBox& box, std::string& value) { value = box.text().toStdString(); },
-        [](const SlotCombo& list, SlotList& value) { value = list.Slot(); },
-        [](const QAbstractButton& box, CheckState& value) { value = box.isChecked() ? 1 : 0; });
+        [](const SlotCombo& list, Slot& value) { value = list.Slot().selected; },
+        [](const QAbstractButton& box, bool& value) { value = box.isChecked(); });
     return fields;
 }
 
+// The item-ring buttons follow "Have All Items" through its click handler.
 void frmEditor::ShowFields(const EditorFields& fields) {
     VisitFields(
         fields, [](TextBox& box, const std::string& value) { box.setText(QString::fromStdString(value)); },
-        [](SlotCombo& list, const SlotList& value) { list.SetSlot(value); },
-        [](QAbstractButton& box, CheckState value) { box.setChecked(value == 1); });
+        [](SlotCombo& list, const Slot& value) { list.SetSlot({value, value ? std::string() : std::string(kEquippedText)}); },
+        [](QAbstractButton& box, bool value) { box.setChecked(value); });
 }
 
 }  // namespace vantrel

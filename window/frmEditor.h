@@ -9,9 +9,10 @@
 #include <type_traits>
 
 #include "CommonDialog.h"
-#include "Messages.h"
 #include "EditorFields.h"
 #include "FieldMap.h"
+#include "Messages.h"
+#include "StateStore.h"
 
 class QAction;
 class QCheckBox;
@@ -45,6 +46,8 @@ public:
     CommonDialog& OSdlg() { return OSdlg_; }
     // Where loading and saving report; message boxes unless replaced.
     void setMessages(std::unique_ptr<Messages> messages);
+    // What loads and saves state files; the codec unless replaced.
+    void setStateStore(std::unique_ptr<StateStore> store);
     QAction* mnuFileOpen() const { return mnuFileOpen_; }
     QAction* mnuFileSave() const { return mnuFileSave_; }
     QAction* mnuFileExit() const { return mnuFileExit_; }
@@ -93,6 +96,8 @@ private:
     void mnuFileAbout_Click();
 
     std::unique_ptr<Messages> messages_ = std::make_unique<BoxMessages>();
+    std::unique_ptr<StateStore> store_ = std::make_unique<CodecStore>();
+    FileIdentity loaded_;  // of the file in OSdlg's FileName, as last read or written
 
     // ==== End of commands and events ====================================
 

@@ -7,7 +7,6 @@
 
 #include "BusyPointer.h"
 #include "Controls.h"
-#include "Process.h"
 #include "TabStrip.h"
 #include "Twips.h"
 #include "frmAbout.h"
@@ -35,6 +34,7 @@ std::filesystem::path ToPath(const QString& path) {
 }  // namespace
 
 void frmEditor::setMessages(std::unique_ptr<Messages> messages) { messages_ = std::move(messages); }
+void frmEditor::setStateStore(std::unique_ptr<StateStore> store) { store_ = std::move(store); }
 
 // Only the page of the selected tab stays in view and takes input.
 void frmEditor::tbsOptions_Click() {
@@ -70,37 +70,35 @@ void frmEditor::mnuFileOpen_Click() {
     const std::optional<QString> chosen = OSdlg_.ShowOpen(this);
     if (!chosen) return;
     EditorFields fields = Fields();
-    Result result;
-    {
+    auto loaded = [&] {
         BusyPointer busy;
-        result = LoadState(ToPath(*chosen), fields);
-    }
-    if (result.outcome == Outcome::Failed) {
-        messages_->Problem(this, QString::fromStdString(result.message));
+        return store_->Load(ToPath(*chosen), fields);
+    }();
+    if (loaded.skipped()) return;
+    if (loaded.failed()) {
+        messages_->Problem(this, LoadProblemText(loaded.error()));
         return;
     }
-    if (result.outcome != Outcome::Done) return;
     ShowFields(fields);
     OSdlg_.setFileName(*chosen);
+    loaded_ = std::move(loaded.value());
 }
 
 // Writes into the file last opened. The busy pointer is back before the
 // "Saved" box comes up, so the user clicks OK with the usual pointer.
 void frmEditor::mnuFileSave_Click() {
-    EditorFields fields = Fields();
-    Result result;
-    {
+    auto saved = [&] {
         BusyPointer busy;
-        result = SaveState(ToPath(OSdlg_.FileName()), fields);
+        return store_->Save(ToPath(OSdlg_.FileName()), Fields(), loaded_);
+    }();
+    if (saved.skipped()) return;
+    if (saved.failed()) {
+        messages_->Problem(this, SaveProblemText(saved.error()));
+        return;
     }
-    switch (result.outcome) {
-        case Outcome::Skipped: return;
-        case Outcome::Failed: messages_->Problem(this, QString::fromStdString(result.message)); return;
-        case Outcome::Done:
-            ShowFields(fields);  // lists that had no selection now show "Nothing"
-            messages_->Saved(this);
-            return;
-    }
+    ShowFields(saved.value().fields);  // lists that had no selection now show "Nothing"
+    loaded_ = std::move(saved.value().identity);
+    messages_->Saved(this);
 }
 
 // Ends the program at once; nothing is saved or asked.

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "Process.h"
+#include "StateCodec.h"
 #include "StateFixture.h"
 
 namespace vantrel {
@@ -19,15 +19,16 @@ EditorFields SomeFields() {
     EditorFields f;
     f.txtLevel[0] = "5";
     f.txtHPL[1] = "12";
-    f.cboHelmet[3] = {std::nullopt, "Equipped"};
-    f.chkMoney = 1;
+    f.cboHelmet[3] = std::nullopt;
+    f.chkMoney = true;
     return f;
 }
 
-void ExpectRefused(const Result& result, const std::string& namePart, const std::string& cause) {
-    EXPECT_EQ(result.outcome, Outcome::Failed);
-    EXPECT_NE(result.message.find(namePart), std::string::npos) << result.message;
-    EXPECT_NE(result.message.find(cause), std::string::npos) << result.message;
+template <class T>
+void ExpectRefused(const Result<T>& result, const std::filesystem::path& path, ErrorKind kind) {
+    ASSERT_TRUE(result.failed());
+    EXPECT_EQ(result.error().kind, kind);
+    EXPECT_EQ(result.error().path, path);
 }
 
 TEST(FileFaults, LoadRefusesWhatIsNotAReadableState) {
@@ -37,14 +38,27 @@ TEST(FileFaults, LoadRefusesWhatIsNotAReadableState) {
     std::filesystem::create_directory(dir.path() / "folder.zst");
     struct Case {
         std::filesystem::path path;
-        const char* cause;
+        ErrorKind kind;
+        std::uint64_t size;
     };
-    for (const Case& c : {Case{dir.path() / "missing.zst", "No such file"}, Case{dir.path() / "folder.zst", "folder"},
-                          Case{shortFile, "too short"}, Case{emptyFile, "too short"}}) {
+    for (const Case& c : {Case{dir.path() / "missing.zst", ErrorKind::NotFound, 0},
+                          Case{dir.path() / "folder.zst", ErrorKind::NotRegularFile, 0},
+                          Case{shortFile, ErrorKind::TooShort, kStateSize - 1}, Case{emptyFile, ErrorKind::TooShort, 0}}) {
         SCOPED_TRACE(c.path.string());
         EditorFields f = SomeFields();
-        ExpectRefused(LoadState(c.path, f), c.path.filename().string(), c.cause);
+        const auto result = LoadState(c.path, f);
+        ExpectRefused(result, c.path, c.kind);
         EXPECT_EQ(f, SomeFields());
+        if (c.kind == ErrorKind::TooShort) {
+            EXPECT_EQ(result.error().actualSize, c.size);
+            EXPECT_EQ(result.error().requiredSize, kStateSize);
+        }
+        if (c.kind == ErrorKind::NotFound) {
+            EXPECT_EQ(result.error().system, std::errc::no_such_file_or_directory);
+        }
+        if (c.kind == ErrorKind::NotRegularFile) {
+            EXPECT_EQ(result.error().found, FileKind::Folder);
+        }
     }
     EXPECT_EQ(ReadAll(shortFile), Bytes(kStateSize - 1, 0x11));
 }
@@ -55,12 +69,16 @@ TEST(FileFaults, SaveRefusesWhatIsNotAWritableState) {
     const auto shortFile = dir.Write("short.zst", shortBytes);
     std::filesystem::create_directory(dir.path() / "folder.zst");
     EditorFields loaded;
-    ASSERT_FALSE(LoadState(dir.Write("good.zst", PatternState()), loaded).failed());
-    for (const auto& path : {dir.path() / "missing.zst", dir.path() / "folder.zst", shortFile}) {
+    auto identity = LoadState(dir.Write("good.zst", PatternState()), loaded);
+    ASSERT_TRUE(identity.ok());
+    const std::pair<std::filesystem::path, ErrorKind> cases[] = {
+        {dir.path() / "missing.zst", ErrorKind::NotFound},
+        {dir.path() / "folder.zst", ErrorKind::NotRegularFile},
+        {shortFile, ErrorKind::TooShort},
+    };
+    for (const auto& [path, kind] : cases) {
         SCOPED_TRACE(path.string());
-        EditorFields f = loaded;
-        EXPECT_TRUE(SaveState(path, f).failed());
-        EXPECT_EQ(f, loaded);
+        ExpectRefused(SaveState(path, loaded, identity.value()), path, kind);
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing.zst"));
     EXPECT_EQ(ReadAll(shortFile), shortBytes);
@@ -70,16 +88,17 @@ TEST(FileFaults, FileRemovedOrShortenedAfterLoading) {
     TempDir dir;
     const auto file = dir.Write("state.zst", PatternState());
     EditorFields f;
-    ASSERT_FALSE(LoadState(file, f).failed());
+    auto identity = LoadState(file, f);
+    ASSERT_TRUE(identity.ok());
 
     Bytes shortened = PatternState();
     shortened.resize(0xF000);
     dir.Write("state.zst", shortened);
-    ExpectRefused(SaveState(file, f), "state.zst", "too short");
+    ExpectRefused(SaveState(file, f, identity.value()), file, ErrorKind::TooShort);
     EXPECT_EQ(ReadAll(file), shortened);
 
     std::filesystem::remove(file);
-    ExpectRefused(SaveState(file, f), "state.zst", "No such file");
+    ExpectRefused(SaveState(file, f, identity.value()), file, ErrorKind::NotFound);
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
@@ -107,11 +126,11 @@ TEST(FileFaults, ReadOnlyStateCanBeViewedButNotSaved) {
 
     EXPECT_TRUE(AsUnprivilegedUser([&] {
         EditorFields f;
-        if (LoadState(file, f).failed() || f.txtHPL[0].empty()) return false;
-        const EditorFields loaded = f;
-        const Result saved = SaveState(file, f);
-        return saved.failed() && saved.message.find("readonly.zst") != std::string::npos &&
-               saved.message.find("Permission denied") != std::string::npos && f == loaded;
+        auto identity = LoadState(file, f);
+        if (!identity.ok() || f.txtHPL[0].empty()) return false;
+        const auto saved = SaveState(file, f, identity.value());
+        return saved.failed() && saved.error().kind == ErrorKind::NoPermission && saved.error().path == file &&
+               saved.error().system == std::errc::permission_denied;
     }));
     EXPECT_EQ(ReadAll(file), original);
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Process.h"
+#include "StateCodec.h"
 #include "StateFixture.h"
 
 namespace vantrel {
@@ -8,20 +8,15 @@ namespace {
 using namespace vantrel::testing;
 
 struct Loaded {
-    Result result;
+    Result<FileIdentity> result;
     EditorFields fields;
 };
 
 Loaded LoadBytes(const Bytes& bytes) {
     TempDir dir;
-    Loaded loaded{Result::Done(), {}};
-    loaded.result = LoadState(dir.Write("state.zst", bytes), loaded.fields);
-    return loaded;
-}
-
-void Put16(Bytes& b, std::uint32_t at, std::uint16_t v) {
-    b[at] = static_cast<std::uint8_t>(v & 0xFF);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+    EditorFields fields;
+    auto result = LoadState(dir.Write("state.zst", bytes), fields);
+    return {std::move(result), fields};
 }
 
 TEST(LoadState, ShowsEveryCharacterValueFromItsRecord) {
@@ -32,19 +27,19 @@ TEST(LoadState, ShowsEveryCharacterValueFromItsRecord) {
         const std::uint32_t r = bases[c];
         const std::uint8_t k = static_cast<std::uint8_t>(c * 20);
         b[r + 0] = k + 1;                      // level
-        Put16(b, r + 1, 1000 + c);             // current HP
-        Put16(b, r + 3, 2000 + c);             // maximum HP
+        PutWord16(b, r + 1, 1000 + c);             // current HP
+        PutWord16(b, r + 3, 2000 + c);             // maximum HP
         b[r + 5] = k + 2;                      // current MP
         b[r + 6] = k + 3;                      // maximum MP
         for (int s = 0; s < 5; ++s) b[r + 7 + s] = k + 4 + s;  // str agi con int wis
         b[r + 22] = k + 9;                     // hit %
         b[r + 23] = k + 10;                    // attack
         b[r + 35] = k + 11;                    // evade %
-        Put16(b, r + 36, 3000 + c);            // defense
-        Put16(b, r + 39, 40000 + c);           // magic defense
+        PutWord16(b, r + 36, 3000 + c);            // defense
+        PutWord16(b, r + 39, 40000 + c);           // magic defense
     }
     const auto [result, f] = LoadBytes(b);
-    ASSERT_EQ(result.outcome, Outcome::Done) << result.message;
+    ASSERT_TRUE(result.ok());
     for (int c = 0; c < 3; ++c) {
         const int k = c * 20;
         SCOPED_TRACE(c);
@@ -80,9 +75,9 @@ TEST(LoadState, ShowsWordsUnsignedAndLevelsPlusOne) {
                           Case{0x62, 0x0000, "99", "0"}, Case{0x7F, 0x7FFF, "128", "32767"}}) {
         Bytes b = PatternState();
         b[kGirl] = c.level;
-        Put16(b, kGirl + 1, c.hp);
+        PutWord16(b, kGirl + 1, c.hp);
         const auto [result, f] = LoadBytes(b);
-        ASSERT_FALSE(result.failed()) << result.message;
+        ASSERT_TRUE(result.ok());
         EXPECT_EQ(f.txtLevel[1], c.levelText);
         EXPECT_EQ(f.txtHPL[1], c.hpText);
     }
@@ -92,39 +87,44 @@ TEST(LoadState, ReadsEachSlotWithinItsTableRange) {
     struct Case {
         std::uint32_t run;
         std::uint8_t byte;
-        std::optional<int> position;
-        const char* text;
+        Slot position;
     };
     const Case cases[] = {
-        {kHelmets, 0, 0, "Nothing"},         {kHelmets, 7, 7, "Golden Tiara"},
-        {kHelmets, 20, 20, "Faerie Helm"},   {kHelmets, 21, std::nullopt, "Equipped"},
-        {kHelmets, 0xFF, std::nullopt, "Equipped"},
-        {kArmor, 20, std::nullopt, "Equipped"}, {kArmor, 21, 0, "Nothing"},
-        {kArmor, 22, 1, "Overalls"},          {kArmor, 27, 6, "Kung Fu Suit"},
-        {kArmor, 40, 19, "Power Suit"},       {kArmor, 41, std::nullopt, "Equipped"},
-        {kAccessories, 41, std::nullopt, "Equipped"}, {kAccessories, 42, 0, "Nothing"},
-        {kAccessories, 43, 1, "Faerie's Ring"}, {kAccessories, 47, 5, "Wolf\u00B4s Band"},
-        {kAccessories, 62, 20, "Wristband"},  {kAccessories, 63, std::nullopt, "Equipped"},
+        {kHelmets, 0, 0},             {kHelmets, 7, 7},              {kHelmets, 20, 20},
+        {kHelmets, 21, std::nullopt}, {kHelmets, 0xFF, std::nullopt},
+        {kArmor, 20, std::nullopt},   {kArmor, 21, 0},               {kArmor, 22, 1},
+        {kArmor, 27, 6},              {kArmor, 40, 19},              {kArmor, 41, std::nullopt},
+        {kAccessories, 41, std::nullopt}, {kAccessories, 42, 0},     {kAccessories, 43, 1},
+        {kAccessories, 47, 5},        {kAccessories, 62, 20},        {kAccessories, 63, std::nullopt},
     };
     for (const Case& c : cases) {
         for (int slot : {0, 3, 10}) {
             Bytes b = PatternState();
             b[c.run + slot] = c.byte;
             const auto [result, f] = LoadBytes(b);
-            ASSERT_FALSE(result.failed()) << result.message;
+            ASSERT_TRUE(result.ok());
             const auto& lists = c.run == kHelmets ? f.cboHelmet : c.run == kArmor ? f.cboArmor : f.cboAcc;
-            EXPECT_EQ(lists[slot].selected, c.position) << "run " << c.run << " slot " << slot << " byte " << +c.byte;
-            EXPECT_EQ(lists[slot].text, c.text) << "run " << c.run << " slot " << slot << " byte " << +c.byte;
+            EXPECT_EQ(lists[slot], c.position) << "run " << c.run << " slot " << slot << " byte " << +c.byte;
         }
     }
 }
 
-TEST(LoadState, AllHelmetBytesFFShowEquipped) {
+TEST(LoadState, AllHelmetBytesFFLeaveEveryHelmetListWithoutSelection) {
     Bytes b = PatternState();
     for (int k = 0; k < 11; ++k) b[kHelmets + k] = 0xFF;
     const auto [result, f] = LoadBytes(b);
-    ASSERT_FALSE(result.failed());
-    for (const auto& list : f.cboHelmet) EXPECT_EQ(list, (SlotList{std::nullopt, "Equipped"}));
+    ASSERT_TRUE(result.ok());
+    for (const auto& list : f.cboHelmet) EXPECT_EQ(list, std::nullopt);
+}
+
+TEST(LoadState, NotesTheBlockItReadAndTheFileSize) {
+    Bytes b = PatternState(kStateSize + 321);
+    const auto [result, f] = LoadBytes(b);
+    ASSERT_TRUE(result.ok());
+    const FileIdentity& identity = result.value();
+    EXPECT_EQ(identity.size, kStateSize + 321);
+    EXPECT_EQ(identity.spanOffset, kHelmets);
+    EXPECT_EQ(identity.span, Bytes(b.begin() + kHelmets, b.begin() + kStateSize));
 }
 
 TEST(LoadState, LeavesCheckBoxesAndReplacesEverythingElse) {
@@ -135,34 +135,32 @@ TEST(LoadState, LeavesCheckBoxesAndReplacesEverythingElse) {
     const auto second = dir.Write("b.zst", other);
 
     EditorFields f;
-    f.chkMoney = 1;
-    f.chkItemRing = 1;
-    f.chkWep[2] = 1;
-    f.chkMana[7] = 1;
-    f.chkMagic[1] = 1;
-    f.chkItem.fill(1);
+    f.chkMoney = true;
+    f.chkItemRing = true;
+    f.chkWep[2] = true;
+    f.chkMana[7] = true;
+    f.chkMagic[1] = true;
     f.txtStr[0] = "typed";
-    f.cboArmor[4] = {std::nullopt, "typed"};
+    f.cboArmor[4] = 19;
     const EditorFields boxes = f;
 
-    ASSERT_FALSE(LoadState(first, f).failed());
+    ASSERT_TRUE(LoadState(first, f).ok());
     EXPECT_NE(f.txtStr[0], "typed");
-    EXPECT_NE(f.cboArmor[4].text, "typed");
-    ASSERT_FALSE(LoadState(second, f).failed());
+    EXPECT_NE(f.cboArmor[4], 19);
+    ASSERT_TRUE(LoadState(second, f).ok());
     EXPECT_EQ(f.txtStr[0], "77");
     EXPECT_EQ(f.chkMoney, boxes.chkMoney);
     EXPECT_EQ(f.chkItemRing, boxes.chkItemRing);
     EXPECT_EQ(f.chkWep, boxes.chkWep);
     EXPECT_EQ(f.chkMana, boxes.chkMana);
     EXPECT_EQ(f.chkMagic, boxes.chkMagic);
-    EXPECT_EQ(f.chkItem, boxes.chkItem);
 }
 
 TEST(LoadState, EmptyPathDoesNothing) {
     EditorFields f;
     f.txtHPL[0] = "12";
     const EditorFields before = f;
-    EXPECT_EQ(LoadState("", f).outcome, Outcome::Skipped);
+    EXPECT_TRUE(LoadState("", f).skipped());
     EXPECT_EQ(f, before);
 }
 

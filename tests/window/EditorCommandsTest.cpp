@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,6 +20,8 @@
 #include "Controls.h"
 #include "Messages.h"
 #include "ModalHelper.h"
+#include "StateFixture.h"
+#include "StateStore.h"
 #include "TabStrip.h"
 #include "frmAbout.h"
 #include "frmEditor.h"
@@ -26,15 +29,9 @@
 namespace vantrel {
 namespace {
 
-// ---- The state file, from the editor's own byte positions --------------
+// ---- The state file ----------------------------------------------------
 
-constexpr int kStateSize = 0xF1E2;  // the smallest file the editor works on
-constexpr int kHero = 0xED94, kGirl = 0xEF94;  // character records of the Hero and the Girl
-constexpr int kStrength = 7;                                     // record offset of strength
-constexpr int kMagic = 71, kMagicBytes = 7;                      // record offsets of the magic run
-constexpr int kHelmets = 0xD837, kArmor = 0xD843, kAccessories = 0xD84F;
-constexpr int kRing = 0xD85B, kWeapons = 0xD867, kMoney = 0xD87D, kMana = 0xDBA3;
-
+using namespace vantrel::testing;
 using SlotBytes = std::array<unsigned char, 11>;
 
 // Equipment bytes of the fixture and what a save turns them into: list
@@ -46,16 +43,16 @@ constexpr SlotBytes kArmorSaved{0xFF, 22, 40, 0xFF, 0xFF, 27, 23, 0xFF, 30, 25, 
 constexpr SlotBytes kAccessoryBytes{42, 43, 62, 41, 63, 0xFF, 50, 44, 45, 60, 0};
 constexpr SlotBytes kAccessoriesSaved{0xFF, 43, 62, 0xFF, 0xFF, 0xFF, 50, 44, 45, 60, 0xFF};
 
-void PutRun(QByteArray& bytes, int offset, const SlotBytes& run) {
-    for (std::size_t k = 0; k < run.size(); ++k) bytes[offset + static_cast<int>(k)] = static_cast<char>(run[k]);
+void PutRun(QByteArray& bytes, std::uint32_t offset, const SlotBytes& run) {
+    for (std::size_t k = 0; k < run.size(); ++k) bytes[offset + k] = static_cast<char>(run[k]);
 }
 
-// A state of `size` bytes: a pattern everywhere, the equipment above, and
-// `seed` to tell two files apart.
-QByteArray MakeState(int seed = 11, int size = kStateSize) {
-    QByteArray bytes(size, '\0');
-    for (int i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 37 + seed) & 0xFF);
-    if (size == kStateSize) {
+// The fixture's pattern state of `size` bytes, with the equipment above
+// when it is full-size; `seed` tells two files apart.
+QByteArray MakeState(int seed = 0, std::size_t size = kStateSize) {
+    const Bytes pattern = PatternState(size, seed);
+    QByteArray bytes(reinterpret_cast<const char*>(pattern.data()), static_cast<qsizetype>(pattern.size()));
+    if (size >= kStateSize) {
         PutRun(bytes, kHelmets, kHelmetBytes);
         PutRun(bytes, kArmor, kArmorBytes);
         PutRun(bytes, kAccessories, kAccessoryBytes);
@@ -63,7 +60,7 @@ QByteArray MakeState(int seed = 11, int size = kStateSize) {
     return bytes;
 }
 
-int ByteAt(const QByteArray& bytes, int offset) { return static_cast<unsigned char>(bytes.at(offset)); }
+int ByteAt(const QByteArray& bytes, qsizetype offset) { return static_cast<unsigned char>(bytes.at(offset)); }
 
 // ---- Seams ---------------------------------------------------------------
 
@@ -107,6 +104,39 @@ private:
     }
 };
 
+// Passes every call on to the codec, and notes for each whether the
+// pointer was busy while it ran.
+class WatchingStore final : public StateStore {
+public:
+    Result<FileIdentity> Load(const std::filesystem::path& path, EditorFields& fields) override {
+        calls.push_back({"Load", PointerIsBusy()});
+        return codec_.Load(path, fields);
+    }
+    Result<FileIdentity> Identify(const std::filesystem::path& path) override {
+        calls.push_back({"Identify", PointerIsBusy()});
+        return codec_.Identify(path);
+    }
+    Result<Saved> Save(const std::filesystem::path& path, const EditorFields& fields,
+                       const FileIdentity& loaded) override {
+        calls.push_back({"Save", PointerIsBusy()});
+        return codec_.Save(path, fields, loaded);
+    }
+    struct Call {
+        std::string what;
+        bool busy;
+        friend bool operator==(const Call&, const Call&) = default;
+        friend std::ostream& operator<<(std::ostream& out, const Call& c) { return out << c.what << (c.busy ? " busy" : " idle"); }
+    };
+    std::vector<Call> calls;
+
+private:
+    static bool PointerIsBusy() {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+    }
+    CodecStore codec_;
+};
+
 // ---- The window ------------------------------------------------------------
 
 // A page's Left: 240 twips while in view, -20000 twips when put away.
@@ -123,6 +153,9 @@ protected:
         auto messages = std::make_unique<RecordingMessages>();
         messages_ = messages.get();
         editor_.setMessages(std::move(messages));
+        auto store = std::make_unique<WatchingStore>();
+        store_ = store.get();
+        editor_.setStateStore(std::move(store));
         editor_.show();
         editor_.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&editor_));
@@ -208,6 +241,7 @@ protected:
     frmEditor editor_;
     QueuedChooser* chooser_ = nullptr;
     RecordingMessages* messages_ = nullptr;
+    WatchingStore* store_ = nullptr;
 };
 
 // ---- Page switch and the focus order of each page --------------------
@@ -399,7 +433,7 @@ TEST_F(EditorCommandsTest, SaveWritesIntoTheFileOpenedLast) {
 
 struct BadFileCase {
     const char* name;
-    int size;  // bytes to write; negative: no file at all
+    long size;  // bytes to write; negative: no file at all
     friend std::ostream& operator<<(std::ostream& out, const BadFileCase& c) { return out << c.name; }
 };
 
@@ -410,7 +444,7 @@ TEST_P(FailedLoadTest, KeepsFieldsAndSaveTargetAndShowsTheProblem) {
     const QString badPath = dir_.filePath(QStringLiteral("bad.zs2"));
     QByteArray badBytes;
     if (GetParam().size >= 0) {
-        badBytes = MakeState(5, GetParam().size);
+        badBytes = MakeState(5, static_cast<std::size_t>(GetParam().size));
         WriteState(QStringLiteral("bad.zs2"), badBytes);
     }
     Open(goodPath);
@@ -437,7 +471,7 @@ TEST_P(FailedLoadTest, KeepsFieldsAndSaveTargetAndShowsTheProblem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FailedLoadTest,
-                         ::testing::Values(BadFileCase{"Missing", -1}, BadFileCase{"OneByteShort", kStateSize - 1},
+                         ::testing::Values(BadFileCase{"Missing", -1}, BadFileCase{"OneByteShort", static_cast<long>(kStateSize) - 1},
                                            BadFileCase{"Empty", 0}),
                          [](const ::testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
 
@@ -482,6 +516,27 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"EmptyLevel", 6, "txtLevel(2)", "", "Sprite", "Level"},
                       RefusedCase{"EmptyMagicDefense", 4, "txtMag(0)", "", "Hero", "Magic Def"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// Loading and saving, whether they succeed or fail, run with the busy
+// pointer, which is back to normal before any message comes up.
+TEST_F(EditorCommandsTest, LoadAndSaveRunUnderTheBusyPointer) {
+    const QString good = WriteState(QStringLiteral("good.zst"), MakeState());
+    const QString tooShort = WriteState(QStringLiteral("short.zst"), MakeState(3, 100));
+    using Call = WatchingStore::Call;
+
+    Open(tooShort);  // fails
+    Open(good);
+    Save();
+    ClickTab(4);
+    TypeInto(QStringLiteral("txtStr(0)"), QStringLiteral("-1"));
+    Save();  // refused
+
+    EXPECT_EQ(store_->calls, (std::vector<Call>{{"Load", true}, {"Load", true}, {"Save", true}, {"Save", true}}));
+    EXPECT_EQ(messages_->problems.size(), 2u);
+    EXPECT_EQ(messages_->saved, 1);
+    EXPECT_FALSE(messages_->busyWhenShown);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
 
 // Open with Ctrl+O, change one control of each kind with keys and mouse,
 // save with Ctrl+S, and compare the whole file with the bytes expected.
@@ -529,13 +584,13 @@ TEST_F(EditorCommandsTest, OpenEditSaveWritesExactlyTheExpectedBytes) {
     const unsigned char ring[12] = {0, 1, 2, 3, 4, 5, 10, 38, 39, 40, 41, 0xFF};
     for (int k = 0; k < 12; ++k) expected[kRing + k] = static_cast<char>(ring[k]);
     for (int k = 0; k < 4; ++k) expected[kMoney + k] = 0;
-    for (int k = 0; k < 8; ++k) expected[kWeapons + k] = static_cast<char>(k == 2 ? 0x08 : 0x00);
-    for (int k = 0; k < 8; ++k) expected[kMana + k] = 0;
-    for (int k = 0; k < kMagicBytes; ++k) expected[kGirl + kMagic + k] = 0x38;  // the Sprite's stay
+    for (int k = 0; k < 8; ++k) expected[kWeaponRun + k] = static_cast<char>(k == 2 ? 0x08 : 0x00);
+    for (int k = 0; k < 8; ++k) expected[kManaRun + k] = 0;
+    for (std::uint32_t k = 0; k < kMagicBytes; ++k) expected[kGirl + kMagic + k] = 0x38;  // the Sprite's stay
 
     const QByteArray written = ReadFile(path);
     ASSERT_EQ(written.size(), expected.size());
-    for (int i = 0; i < expected.size(); ++i)
+    for (qsizetype i = 0; i < expected.size(); ++i)
         EXPECT_EQ(ByteAt(written, i), ByteAt(expected, i)) << "offset 0x" << std::hex << i;
 
     // Lists that showed "Equipped" show "Nothing" after the save.

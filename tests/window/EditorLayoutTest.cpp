@@ -497,34 +497,21 @@ EditorFields Distinct() {
     f.txtLevel[2] = "256";
     int position = 0;
     for (auto* run : {&f.cboHelmet, &f.cboArmor, &f.cboAcc}) {
-        for (auto& slot : *run) slot = {position % 19, {}};
-        position += 3;
+        for (auto& slot : *run) slot = position++ % 19;
+        (*run)[4] = std::nullopt;
     }
-    for (auto* run : {&f.cboHelmet, &f.cboArmor, &f.cboAcc}) {
-        (*run)[4] = {std::nullopt, "Equipped"};
-        (*run)[9] = {std::nullopt, "free text"};
-    }
-    f.chkItemRing = 1;
-    f.chkMoney = 0;
-    for (std::size_t k = 0; k < f.chkWep.size(); ++k) f.chkWep[k] = static_cast<int>(k % 2);
-    for (std::size_t k = 0; k < f.chkMana.size(); ++k) f.chkMana[k] = static_cast<int>((k + 1) % 2);
-    f.chkMagic = {1, 0};
-    for (std::size_t k = 0; k < f.chkItem.size(); ++k) f.chkItem[k] = static_cast<int>(k % 3 == 0);
+    f.chkItemRing = true;
+    f.chkMoney = false;
+    for (std::size_t k = 0; k < f.chkWep.size(); ++k) f.chkWep[k] = k % 2 == 1;
+    for (std::size_t k = 0; k < f.chkMana.size(); ++k) f.chkMana[k] = k % 2 == 0;
+    f.chkMagic = {true, false};
     return f;
 }
 
 TEST_F(EditorTest, FieldsShownAndReadBackAreTheSame) {
-    EditorFields fields = Distinct();
+    const EditorFields fields = Distinct();
     window_->ShowFields(fields);
-    // A selected list reads back with its entry's text; the position is what counts.
-    for (auto* run : {&fields.cboHelmet, &fields.cboArmor, &fields.cboAcc})
-        for (auto& slot : *run)
-            if (slot.selected) slot.text = {};
-    EditorFields back = window_->Fields();
-    for (auto* run : {&back.cboHelmet, &back.cboArmor, &back.cboAcc})
-        for (auto& slot : *run)
-            if (slot.selected) slot.text = {};
-    EXPECT_EQ(back, fields);
+    EXPECT_EQ(window_->Fields(), fields);
 }
 
 TEST_F(EditorTest, EachFieldGoesToTheControlOfItsName) {
@@ -542,20 +529,21 @@ TEST_F(EditorTest, EachFieldGoesToTheControlOfItsName) {
     for (int m = 0; m < 2; ++m) {
         if (auto* box = Get<QLineEdit>(Name("txtMPL", m))) { EXPECT_EQ(box->text().toStdString(), fields.txtMPL[m]); }
         if (auto* box = Get<QLineEdit>(Name("txtMPR", m))) { EXPECT_EQ(box->text().toStdString(), fields.txtMPR[m]); }
-        if (auto* box = Get<QCheckBox>(Name("chkMagic", m))) { EXPECT_EQ(box->isChecked(), fields.chkMagic[m] == 1); }
+        if (auto* box = Get<QCheckBox>(Name("chkMagic", m))) { EXPECT_EQ(box->isChecked(), fields.chkMagic[m]); }
     }
     for (int k = 0; k < 11; ++k) {
         if (auto* list = Get<QComboBox>(Name("cboArmor", k))) {
-            EXPECT_EQ(list->currentIndex(), fields.cboArmor[k].selected.value_or(-1)) << k;
+            EXPECT_EQ(list->currentIndex(), fields.cboArmor[k].value_or(-1)) << k;
         }
-        EXPECT_EQ(window_->chkItem(k)->Value(), fields.chkItem[k]) << k;
+        // The item ring shows what "Have All Items" will write.
+        EXPECT_EQ(window_->chkItem(k)->isChecked(), fields.chkItemRing) << k;
     }
     if (auto* list = Get<QComboBox>(QStringLiteral("cboAcc(4)"))) { EXPECT_EQ(list->currentText(), QStringLiteral("Equipped")); }
     for (int k = 0; k < 8; ++k) {
-        if (auto* box = Get<PushCheck>(Name("chkWep", k))) { EXPECT_EQ(box->Value(), fields.chkWep[k]) << k; }
-        if (auto* box = Get<PushCheck>(Name("chkMana", k))) { EXPECT_EQ(box->Value(), fields.chkMana[k]) << k; }
+        if (auto* box = Get<PushCheck>(Name("chkWep", k))) { EXPECT_EQ(box->isChecked(), fields.chkWep[k]) << k; }
+        if (auto* box = Get<PushCheck>(Name("chkMana", k))) { EXPECT_EQ(box->isChecked(), fields.chkMana[k]) << k; }
     }
-    EXPECT_EQ(window_->chkItemRing()->Value(), fields.chkItemRing);
+    EXPECT_EQ(window_->chkItemRing()->isChecked(), fields.chkItemRing);
 }
 
 }  // namespace

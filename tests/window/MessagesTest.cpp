@@ -65,5 +65,85 @@ INSTANTIATE_TEST_SUITE_P(
                 QStringLiteral("Vantrel"), QStringLiteral("The file is too short.")}),
     [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
+// ---- The words ------------------------------------------------------------
+
+Error Made(ErrorKind kind, std::error_code system = {}) { return Error(kind, "/saves/slot.zst", system); }
+
+struct WordingCase {
+    const char* name;
+    bool saving;
+    Error error;
+    QString text;
+    friend void PrintTo(const WordingCase& c, std::ostream* out) { *out << c.name; }
+};
+
+std::vector<WordingCase> WordingCases() {
+    const auto enoent = std::make_error_code(std::errc::no_such_file_or_directory);
+    const auto eacces = std::make_error_code(std::errc::permission_denied);
+    const auto eio = std::make_error_code(std::errc::io_error);
+    const auto efbig = std::make_error_code(std::errc::file_too_large);
+    Error folder = Made(ErrorKind::NotRegularFile);
+    folder.found = FileKind::Folder;
+    Error pipe = Made(ErrorKind::NotRegularFile);
+    pipe.found = FileKind::Pipe;
+    Error tooShort = Made(ErrorKind::TooShort);
+    tooShort.actualSize = 100;
+    tooShort.requiredSize = 61922;
+    Error resized = Made(ErrorKind::ResizedWhileSaving);
+    resized.requiredSize = 61922;
+    resized.actualSize = 4096;
+    Error fields = Made(ErrorKind::BadFields);
+    fields.fields = {{TextFieldRef{5, 1}, "300", {ValueForm::WholeNumber, 0, 255}},
+                     {TextFieldRef{1, 0}, "x", {ValueForm::Number, 0, 65535}},
+                     {SlotRef{1, 3}, "20", {ValueForm::ListEntry, 0, 19}}};
+    const QString file = QStringLiteral("\"/saves/slot.zst\"");
+    return {
+        {"LoadMissing", false, Made(ErrorKind::NotFound, enoent),
+         "Could not open " + file + ": No such file or directory. Choose a save-state file and open it again."},
+        {"LoadNoPermission", false, Made(ErrorKind::NoPermission, eacces),
+         "Could not open " + file + ": Permission denied. Choose a save-state file and open it again."},
+        {"LoadFolder", false, folder, file + " is a folder, not a save-state file. Choose a save-state file and open it again."},
+        {"LoadPipe", false, pipe, file + " is a pipe, not a save-state file. Choose a save-state file and open it again."},
+        {"LoadTooShort", false, tooShort,
+         file + " is too short to be a save state: it has 100 bytes, and a save state has at least 61922. "
+                "Choose a save-state file and open it again."},
+        {"LoadReadFailed", false, Made(ErrorKind::ReadFailed, eio),
+         "Could not read " + file + ": Input/output error. Choose a save-state file and open it again."},
+        {"SaveMissing", true, Made(ErrorKind::NotFound, enoent),
+         "Could not open " + file + " for writing: No such file or directory. Nothing was saved. "
+                                    "Check that the file still exists and is not read-only."},
+        {"SavePipe", true, pipe,
+         file + " is a pipe, not a save-state file. Nothing was saved. Open a save-state file, then save again."},
+        {"SaveWriteFailed", true, Made(ErrorKind::WriteFailed, efbig),
+         "Writing to " + file + " failed: File too large. Nothing was saved: the file is as it was. "
+                                "Check the disk and save again."},
+        {"SaveFailedPartWay", true, Made(ErrorKind::FailedPartWay, eio),
+         "Writing to " + file + " failed: Input/output error. The save did not finish, so the file may hold only "
+                                "part of the new values. Check the disk and save again."},
+        {"SaveResized", true, resized,
+         "The length of " + file + " changed from 61922 to 4096 bytes while it was being saved: another program is "
+                                   "writing it. The file may hold only part of the new values. Close the other "
+                                   "program, then open the file again."},
+        {"SaveLocked", true, Made(ErrorKind::Locked),
+         "Another program is writing " + file + ". Nothing was saved. Wait until it has finished, then save again."},
+        {"SaveBadFields", true, fields,
+         "The state was not saved, because these fields cannot be written:\n\n"
+         "Girl: Strength (\"300\"): enter a whole number from 0 to 255\n"
+         "Hero: Current HP (\"x\"): enter a number from 0 to 65535\n"
+         "Armor slot 4: choose an item from the list\n\n"
+         "Correct them and save again. The file has not been changed."},
+    };
+}
+
+class WordingTest : public ::testing::TestWithParam<WordingCase> {};
+
+TEST_P(WordingTest, SaysWhatFailedWhereAndWhatToDo) {
+    const WordingCase& c = GetParam();
+    EXPECT_EQ((c.saving ? SaveProblemText(c.error) : LoadProblemText(c.error)).toStdString(), c.text.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Problems, WordingTest, ::testing::ValuesIn(WordingCases()),
+                         [](const ::testing::TestParamInfo<WordingCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace vantrel

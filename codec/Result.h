@@ -1,0 +1,108 @@
+// What a codec call gives back: its value, the note that it did nothing
+// because it had no path, or an error that says what went wrong, where,
+// and why. Errors carry facts only; the window puts them into words.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace vantrel {
+
+enum class ErrorKind {
+    NotFound,            // nothing at the path
+    NotRegularFile,      // a folder, a pipe, a device...: `found` says which
+    TooShort,            // `actualSize` bytes, fewer than `requiredSize`
+    NoPermission,        // not readable, or not writable for a save
+    ReadFailed,          // opening or reading failed for another reason
+    WriteFailed,         // a write failed, and the old bytes were put back: the file is as it was
+    FailedPartWay,       // a write failed, and the old bytes could not be put back
+    ResizedWhileSaving,  // another program changed the length during the save: `actualSize` now
+    ChangedSinceOpened,  // not the file that was read, or changed since: nothing was written
+    Locked,              // another program holds the file's lock: nothing was written
+    BadFields,           // texts the encodings cannot take: `fields` lists them, nothing was written
+};
+
+// What a path named, where it was not a regular file.
+enum class FileKind { Regular, Folder, Pipe, Device, Socket, Other };
+
+// A text field of one character: an index into fieldmap::kCharacterFields
+// and the character (0 Hero, 1 Girl, 2 Sprite).
+struct TextFieldRef {
+    std::size_t field = 0;
+    int character = 0;
+    friend bool operator==(const TextFieldRef&, const TextFieldRef&) = default;
+};
+
+// One slot list: an index into fieldmap::kEquipmentRuns and the slot (0..10).
+struct SlotRef {
+    std::size_t run = 0;
+    int slot = 0;
+    friend bool operator==(const SlotRef&, const SlotRef&) = default;
+};
+
+using FieldRef = std::variant<TextFieldRef, SlotRef>;
+
+// The values a field takes: whole numbers, numbers that are rounded to a
+// whole one, or positions in its list; all from `min` to `max`.
+enum class ValueForm { WholeNumber, Number, ListEntry };
+struct Accepted {
+    ValueForm form = ValueForm::WholeNumber;
+    std::int64_t min = 0;
+    std::int64_t max = 0;
+    friend bool operator==(const Accepted&, const Accepted&) = default;
+};
+
+// A field a save cannot write, with what it holds (a slot's position as
+// decimal digits) and what it would take.
+struct FieldProblem {
+    FieldRef field;
+    std::string text;
+    Accepted accepted;
+    friend bool operator==(const FieldProblem&, const FieldProblem&) = default;
+};
+
+struct Error {
+    explicit Error(ErrorKind kind_, std::filesystem::path path_ = {}, std::error_code system_ = {})
+        : kind(kind_), path(std::move(path_)), system(system_) {}
+
+    ErrorKind kind;
+    std::filesystem::path path;
+    std::error_code system;            // the system's own error, where there was one
+    FileKind found = FileKind::Regular;  // NotRegularFile
+    std::uint64_t actualSize = 0;      // TooShort, ResizedWhileSaving
+    std::uint64_t requiredSize = 0;    // TooShort; ResizedWhileSaving: the length before
+    std::vector<FieldProblem> fields;  // BadFields
+};
+
+// The path was empty, so the call did nothing at all.
+struct Skipped {};
+
+template <class T>
+class [[nodiscard]] Result {
+public:
+    Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+    Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
+    Result(Skipped) : state_(std::in_place_index<2>) {}
+
+    bool ok() const { return state_.index() == 0; }
+    bool failed() const { return state_.index() == 1; }
+    bool skipped() const { return state_.index() == 2; }
+
+    T& value() { return std::get<0>(state_); }
+    const T& value() const { return std::get<0>(state_); }
+    const Error& error() const { return std::get<1>(state_); }
+
+private:
+    std::variant<T, Error, Skipped> state_;
+};
+
+// The value of a call that has nothing to give back but success.
+struct Done {};
+
+}  // namespace vantrel
