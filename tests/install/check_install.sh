@@ -5,10 +5,13 @@
 #   start ROOT                         the installed program starts and keeps running
 #   desktop ROOT                       desktop-file-validate accepts the desktop entry
 #   metainfo ROOT                      appstreamcli accepts the metainfo
+#   mime ROOT                          the MIME type compiles and names the state files
+#   package CPACK BUILD OUT            the Debian package holds the MIME type and its triggers
 # Exit status 77 means the check was skipped because its tool is missing.
 set -uo pipefail
 
 app_id=org.example.Vantrel
+mime_type=application/x-vantrel-state
 icon_sizes=(16 24 32 48 64 128 256)
 failures=0
 
@@ -60,6 +63,7 @@ mode_layout() {
   local root=$1 version=$2
   local desktop=$root/share/applications/$app_id.desktop
   local metainfo=$root/share/metainfo/$app_id.metainfo.xml
+  local mime=$root/share/mime/packages/$app_id.mime.xml
 
   [ -f "$root/bin/vantrel" ] && [ -x "$root/bin/vantrel" ] \
     || fail "bin/vantrel is missing or not executable"
@@ -69,7 +73,9 @@ mode_layout() {
     local exec icon
     exec=$(desktop_value Exec "$desktop")
     icon=$(desktop_value Icon "$desktop")
-    [ "$exec" = vantrel ] || fail "desktop entry runs '$exec', expected 'vantrel'"
+    [ "$exec" = "vantrel %f" ] || fail "desktop entry runs '$exec', expected 'vantrel %f'"
+    [ "$(desktop_value MimeType "$desktop")" = "$mime_type;" ] \
+      || fail "desktop entry does not take $mime_type"
     [ "$icon" = vantrel ] || fail "desktop entry names icon '$icon', expected 'vantrel'"
     [ "$(desktop_value Name "$desktop")" = Vantrel ] || fail "desktop entry Name is not Vantrel"
     [ "$(desktop_value Terminal "$desktop")" = false ] || fail "desktop entry asks for a terminal"
@@ -85,8 +91,15 @@ mode_layout() {
     local newest
     newest=$(grep -o '<release [^>]*version="[^"]*"' "$metainfo" | head -n 1 | sed 's/.*version="//; s/"$//')
     [ "$newest" = "$version" ] || fail "newest release in metainfo is '$newest', the build is $version"
+    grep -q "<mediatype>$mime_type</mediatype>" "$metainfo" || fail "metainfo does not provide $mime_type"
   else
     fail "missing metainfo $metainfo"
+  fi
+
+  if [ -f "$mime" ]; then
+    grep -q "<mime-type type=\"$mime_type\">" "$mime" || fail "$mime does not define $mime_type"
+  else
+    fail "missing MIME type $mime"
   fi
 
   local size
@@ -120,6 +133,75 @@ mode_validate() {
   "$tool" "$@" "$file" || fail "$tool rejects $file"
 }
 
+need_tool() {
+  command -v "$1" >/dev/null 2>&1 && return
+  echo "SKIPPED: $1 is not installed"
+  exit 77
+}
+
+# The file names the type must claim, whatever their case; *.zst files carry
+# the state header so that they are told apart from Zstandard data.
+state_names=(x.zst x.zs0 x.zs1 x.zs2 x.zs3 x.zs4 x.zs5 x.zs6 x.zs7 x.zs8 x.zs9 X.ZST X.ZS3 "slot with é.Zs5")
+
+mode_mime() {
+  local root=$1
+  need_tool update-mime-database
+  need_tool update-desktop-database
+  need_tool gio
+  # Look the types up as a file manager does: through GIO, with the prefix
+  # in front of the system's MIME data, no per-user data, and the installed
+  # program on PATH (GIO offers no entry whose program it cannot find).
+  local work=$root.mime
+  rm -rf "$work"
+  mkdir -p "$work/home" "$work/files"
+  lookup() {
+    PATH=$root/bin:$PATH XDG_DATA_HOME=$work/home \
+      XDG_DATA_DIRS=$root/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share} GIO_USE_VFS=local "$@"
+  }
+  # What the package's triggers run on a system, here on the prefix.
+  lookup update-mime-database "$root/share/mime" || { fail "update-mime-database rejects the installed package"; return; }
+  [ -f "$root/share/mime/mime.cache" ] || fail "update-mime-database wrote no mime.cache"
+  lookup update-desktop-database "$root/share/applications" || fail "update-desktop-database failed"
+
+  local name type
+  for name in "${state_names[@]}"; do
+    printf 'ZSNES Save State File V143\032\217' >"$work/files/$name"
+    head -c 64 /dev/zero >>"$work/files/$name"
+    type=$(lookup gio info -a standard::content-type "$work/files/$name" | sed -n 's/.*standard::content-type: //p')
+    [ "$type" = "$mime_type" ] || fail "'$name' is '$type', expected $mime_type"
+  done
+  # A Zstandard archive keeps its own type: the suffix alone does not claim it.
+  printf '\050\265\057\375\000\000' >"$work/files/archive.zst"
+  type=$(lookup gio info -a standard::content-type "$work/files/archive.zst" | sed -n 's/.*standard::content-type: //p')
+  if [ -f /usr/share/mime/packages/freedesktop.org.xml ]; then
+    [ "$type" = application/zstd ] || fail "a Zstandard archive named .zst is '$type', expected application/zstd"
+  fi
+  # The desktop entry in the prefix is offered for the type.
+  lookup gio mime "$mime_type" | grep -q "$app_id.desktop" \
+    || fail "$app_id.desktop is not registered for $mime_type"
+}
+
+mode_package() {
+  local cpack=$1 build=$2 out=$3
+  need_tool dpkg-deb
+  need_tool dpkg-shlibdeps
+  rm -rf "$out"
+  mkdir -p "$out"
+  "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$out" >"$out/cpack.log" 2>&1 \
+    || { cat "$out/cpack.log"; fail "cpack failed"; return; }
+  local deb
+  deb=$(ls "$out"/vantrel_*.deb 2>/dev/null | head -n 1)
+  [ -n "$deb" ] || { fail "cpack made no .deb"; return; }
+  dpkg-deb -c "$deb" | grep -q "\./usr/share/mime/packages/$app_id.mime.xml\$" \
+    || fail "the package does not install the MIME type under /usr/share/mime/packages"
+  local triggers
+  triggers=$(dpkg-deb -I "$deb" triggers 2>/dev/null | sed 's/#.*//' | tr -s ' \t' ' ')
+  grep -qx "activate-noawait /usr/share/mime/packages" <<<"$triggers" \
+    || fail "the package does not trigger the MIME database update"
+  grep -qx "activate-noawait /usr/share/applications" <<<"$triggers" \
+    || fail "the package does not trigger the desktop database update"
+}
+
 mode=${1:-}
 shift || true
 case "$mode" in
@@ -128,7 +210,9 @@ case "$mode" in
   start)    mode_start "$@" ;;
   desktop)  mode_validate desktop-file-validate "$1/share/applications/$app_id.desktop" ;;
   metainfo) mode_validate appstreamcli "$1/share/metainfo/$app_id.metainfo.xml" validate --no-net ;;
-  *)        echo "usage: $0 install|layout|start|desktop|metainfo ..."; exit 2 ;;
+  mime)     mode_mime "$@" ;;
+  package)  mode_package "$@" ;;
+  *)        echo "usage: $0 install|layout|start|desktop|metainfo|mime|package ..."; exit 2 ;;
 esac
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
 echo "ok: $mode"
