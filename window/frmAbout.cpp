@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QStringList>
@@ -54,6 +55,26 @@ QFont DisplayFont(double points) {
     return font;
 }
 
+// The label's single-line border is grey, so that it shows both against the
+// window and against the label's black ground.
+constexpr QRgb kLabelBorder = 0x808080;
+
+// A plain box frame takes the colour of the text, white here, and vanishes
+// against the window; this label draws its one-pixel frame line over again
+// in the border colour.
+class BorderedLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QLabel::paintEvent(event);
+        QPainter painter(this);
+        painter.setPen(QColor::fromRgb(kLabelBorder));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
 // White text on black.
 QPalette WhiteOnBlack(QPalette palette) {
     for (auto role : {QPalette::Window, QPalette::Base}) palette.setColor(role, Qt::black);
@@ -88,7 +109,7 @@ void frmAbout::CreateWidgets() {
     icon.addFile(QStringLiteral(":/icons/about-16.png"), QSize(16, 16));
     setWindowIcon(icon);
 
-    lblAbout0_ = new QLabel(kCaption, this);
+    lblAbout0_ = new BorderedLabel(kCaption, this);
     lblAbout0_->setObjectName(QStringLiteral("lblAbout(0)"));
     lblAbout0_->setFrameStyle(QFrame::Box | QFrame::Plain);
     lblAbout0_->setLineWidth(1);

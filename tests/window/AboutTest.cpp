@@ -128,10 +128,35 @@ TEST_F(AboutWindow, LabelShowsTheNameWhiteOnBlackInTheDisplayFace) {
     // As drawn: black ground inside the border, white letters.
     const QImage image = label->grab().toImage();
     EXPECT_EQ(image.pixelColor(3, image.height() / 2), QColor(Qt::black));
-    int white = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 2; x < image.width() - 2; ++x) white += image.pixelColor(x, y) == QColor(Qt::white);
-    EXPECT_GT(white, 0);
+    int bright = 0;
+    for (int y = 1; y < image.height() - 1; ++y)
+        for (int x = 1; x < image.width() - 1; ++x) bright += image.pixelColor(x, y).lightness() > 200;
+    EXPECT_GT(bright, 0);
+}
+
+// Distance between two colours, enough to tell one from another on screen.
+int Contrast(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+TEST_F(AboutWindow, LabelBorderIsOneLineThatShowsAgainstWindowAndGround) {
+    Show();
+    const QImage window = about->grab().toImage();
+    const QRect box = Label()->geometry();
+    const QColor border = window.pixelColor(box.topLeft());
+    const QColor outside = window.pixelColor(box.left() - 1, box.center().y());
+    const QColor ground = window.pixelColor(box.left() + 1, box.center().y());
+    EXPECT_GT(Contrast(border, outside), 100) << border.name().toStdString() << " on " << outside.name().toStdString();
+    EXPECT_GT(Contrast(border, ground), 100) << border.name().toStdString() << " on " << ground.name().toStdString();
+    EXPECT_EQ(ground, QColor(Qt::black));
+
+    // One line all round, one pixel wide, just inside the label's box.
+    std::vector<QPoint> ring;
+    for (int x = box.left(); x <= box.right(); ++x) ring.insert(ring.end(), {{x, box.top()}, {x, box.bottom()}});
+    for (int y = box.top(); y <= box.bottom(); ++y) ring.insert(ring.end(), {{box.left(), y}, {box.right(), y}});
+    for (const QPoint& at : ring) ASSERT_EQ(window.pixelColor(at), border) << at.x() << "," << at.y();
+    for (int x = box.left() + 1; x < box.right(); ++x)
+        ASSERT_NE(window.pixelColor(x, box.top() + 1), border) << "second line at " << x;
 }
 
 TEST_F(AboutWindow, TextBoxIsPlacedWrappedScrollableAndWhiteOnBlack) {
