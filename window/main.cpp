@@ -1,12 +1,33 @@
 #include <QApplication>
 
+#include "CommandLine.h"
 #include "frmEditor.h"
 
+namespace {
+
+// The name and version --version prints and the window system is given.
+void NameTheProgram() {
+    QCoreApplication::setApplicationName(QStringLiteral("Vantrel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    // --help and --version print without a window system, as command-line
+    // programs do; reading them ends the process.
+    if (vantrel::AsksOnlyForText(argc, argv)) {
+        QCoreApplication text(argc, argv);
+        NameTheProgram();
+        vantrel::ReadCommandLine(QCoreApplication::arguments());
+        return EXIT_SUCCESS;
+    }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vantrel"));
+    NameTheProgram();
     // Lets Wayland desktops match the window to its installed desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Vantrel"));
+    // Qt's own options are gone from the arguments by now.
+    const vantrel::StartUp startUp = vantrel::ReadCommandLine(QCoreApplication::arguments());
     vantrel::frmEditor editor;
     editor.show();
     return app.exec();

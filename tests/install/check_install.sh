@@ -3,6 +3,7 @@
 #   install CMAKE BUILD ROOT [CONFIG]  install the build into the prefix ROOT
 #   layout ROOT VERSION                files in place, consistent with each other
 #   start ROOT                         the installed program starts and keeps running
+#   options ROOT VERSION               --help and --version print and exit; Qt's options still work
 #   desktop ROOT                       desktop-file-validate accepts the desktop entry
 #   metainfo ROOT                      appstreamcli accepts the metainfo
 #   mime ROOT                          the MIME type compiles and names the state files
@@ -122,6 +123,33 @@ mode_start() {
   [ "$status" -eq 124 ] || fail "installed program ended with status $status before the time-out"
 }
 
+mode_options() {
+  local root=$1 version=$2
+  local program=$root/bin/vantrel out status
+  # Without any window system, as in a text console.
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 10 "$program" --help 2>&1)
+  status=$?
+  [ "$status" -eq 0 ] || fail "--help ended with status $status: $out"
+  grep -q "Usage: .*vantrel \[options\] \[FILE\.\.\.\]" <<<"$out" || fail "--help shows no usage line: $out"
+  # The help text wraps its lines; read it as one.
+  tr -s ' \n' '  ' <<<"$out" | grep -q "Only the first FILE is used when several are given" \
+    || fail "--help does not say that only the first FILE is used: $out"
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 10 "$program" --version 2>&1)
+  status=$?
+  [ "$status" -eq 0 ] && [ "$out" = "Vantrel $version" ] || fail "--version printed '$out' with status $status"
+  # Qt's own options are taken by Qt before the program reads the rest.
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 10 "$program" \
+        -platform offscreen -style Fusion --version 2>/dev/null)
+  status=$?
+  [ "$status" -eq 0 ] && [ "$out" = "Vantrel $version" ] \
+    || fail "-platform and -style with --version printed '$out' with status $status"
+  # An unknown option is refused before any window opens.
+  out=$(QT_QPA_PLATFORM=offscreen timeout 10 "$program" --no-such-option 2>&1)
+  status=$?
+  [ "$status" -eq 1 ] && grep -q "no-such-option" <<<"$out" \
+    || fail "an unknown option ended with status $status: $out"
+}
+
 mode_validate() {
   local tool=$1 file=$2
   shift 2
@@ -208,11 +236,12 @@ case "$mode" in
   install)  mode_install "$@" ;;
   layout)   mode_layout "$@" ;;
   start)    mode_start "$@" ;;
+  options)  mode_options "$@" ;;
   desktop)  mode_validate desktop-file-validate "$1/share/applications/$app_id.desktop" ;;
   metainfo) mode_validate appstreamcli "$1/share/metainfo/$app_id.metainfo.xml" validate --no-net ;;
   mime)     mode_mime "$@" ;;
   package)  mode_package "$@" ;;
-  *)        echo "usage: $0 install|layout|start|desktop|metainfo|mime|package ..."; exit 2 ;;
+  *)        echo "usage: $0 install|layout|start|options|desktop|metainfo|mime|package ..."; exit 2 ;;
 esac
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
 echo "ok: $mode"

@@ -1,0 +1,55 @@
+#include "CommandLine.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace vantrel {
+namespace {
+
+const QString kDescription = QStringLiteral("Edits character values and equipment in emulator save states.");
+const QString kFileName = QStringLiteral("FILE");
+const QString kFileHelp = QStringLiteral(
+    "A save state to open once the window is shown, as File > Open would. "
+    "Only the first FILE is used when several are given.");
+const QString kFileSyntax = QStringLiteral("[FILE...]");
+
+// The spellings of QCommandLineParser's own help and version options.
+// --help-all is not among them: it lists the window system's options too,
+// which only a full start-up knows.
+constexpr std::array<std::string_view, 5> kTextOptions{"-h", "--help", "-?", "-v", "--version"};
+
+}  // namespace
+
+StartUp ReadCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(kDescription);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(kFileName, kFileHelp, kFileSyntax);
+    parser.process(arguments);
+
+    StartUp startUp;
+    const QStringList files = parser.positionalArguments();
+    if (!files.isEmpty()) startUp.file = QFileInfo(files.front()).absoluteFilePath();
+    return startUp;
+}
+
+bool AsksOnlyForText(int argc, const char* const* argv) {
+    bool asks = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--") break;  // file names follow
+        if (std::find(kTextOptions.begin(), kTextOptions.end(), argument) != kTextOptions.end()) {
+            asks = true;
+        } else if (argument.size() > 1 && argument.front() == '-') {
+            return false;  // Qt's own or unknown: left to the full start-up
+        }
+    }
+    return asks;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,27 @@
+// The program's command line: `vantrel [FILE...]`, Qt's own options (taken
+// by QApplication before this sees them), --help and --version.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace vantrel {
+
+// What the command line asks for at start-up.
+struct StartUp {
+    // The state to open once the window is shown, as a full path; the first
+    // FILE when several are given.
+    std::optional<QString> file;
+};
+
+// Reads `arguments`, the program's name first. --help and --version print
+// their text and end the process with status 0; an unknown option prints a
+// message and ends it with status 1.
+StartUp ReadCommandLine(const QStringList& arguments);
+
+// True when argv asks for --help or --version and holds no other option, so
+// that the answer can be printed without a window system.
+bool AsksOnlyForText(int argc, const char* const* argv);
+
+}  // namespace vantrel
