@@ -3,33 +3,12 @@
 #include <string>
 
 #include "Conversions.h"
+#include "FieldEncoding.h"
 #include "FieldMap.h"
 
 namespace vantrel {
 namespace fm = fieldmap;
 namespace {
-
-void Put(Patches& patches, std::uint32_t offset, std::uint8_t value) { patches.push_back({offset, value}); }
-
-// Adds the byte pair of a word field's text at `offset` (low byte) and
-// `offset` + 1 (high byte). False, with nothing added, when the text is
-// not a number the conversion can take.
-bool PutWord(std::uint32_t offset, std::string_view field, Patches& patches) {
-    const auto pair = DecimalToBytePair(field);
-    if (!pair) return false;
-    Put(patches, offset, pair->low);
-    Put(patches, offset + 1, pair->high);
-    return true;
-}
-
-// Byte and level fields: one byte each, or none for a text they cannot take.
-std::optional<std::uint8_t> EncodeByte(fm::Encoding encoding, const std::string& text) {
-    const auto max = static_cast<int>(fm::AcceptedBy(encoding).max);
-    const auto value = ReadWholeNumber(text, max);
-    if (!value) return std::nullopt;
-    // Level: the number minus one, modulo 256 ("0" and "256" both store 0xFF).
-    return static_cast<std::uint8_t>(encoding == fm::Encoding::Level ? (*value + 255) % 256 : *value);
-}
 
 std::string DecodeField(fm::Encoding encoding, const std::vector<std::uint8_t>& block, std::uint32_t offset) {
     auto at = [&](std::uint32_t o) { return block[o - fm::kFirstOffset]; };
@@ -59,57 +38,21 @@ Result<FileIdentity> ReadBlock(const std::filesystem::path& path) {
 Result<Patches> EncodeState(const EditorFields& fields) {
     Patches out;
     std::vector<FieldProblem> bad;
-
-    for (std::size_t r = 0; r < fm::kEquipmentRuns.size(); ++r) {
-        const auto& run = fm::kEquipmentRuns[r];
-        const int count = static_cast<int>(run.items.size());
-        for (int k = 0; k < kSlots; ++k) {
-            const int position = (fields.*run.lists)[static_cast<std::size_t>(k)].value_or(0);
-            if (position < 0 || position >= count) {
-                bad.push_back({SlotRef{r, k}, std::to_string(position), {ValueForm::ListEntry, 0, count - 1}});
-                continue;
-            }
-            Put(out, run.offset + static_cast<std::uint32_t>(k),
-                position == 0 ? fm::kEmptySlot : static_cast<std::uint8_t>(run.firstByte + position));
-        }
-    }
-
-    for (std::uint32_t k = 0; k < fm::kRingLength; ++k) {
-        const bool item = fields.chkItemRing && k < fm::kRingItemTable.size();
-        Put(out, fm::kRingOffset + k, item ? fm::kRingItemTable[k].id : fm::kRingEmpty);
-    }
-
-    const auto& money = fields.chkMoney ? fm::kMoneyChecked : fm::kMoneyUnchecked;
-    for (std::uint32_t k = 0; k < money.size(); ++k) Put(out, fm::kMoneyOffset + k, money[k]);
-
+    for (std::size_t r = 0; r < fm::kEquipmentRuns.size(); ++r)
+        for (int k = 0; k < kSlots; ++k) encoding::EncodeField(fields, SlotRef{r, k}, out, bad);
+    encoding::EncodeItemRing(fields.chkItemRing, out);
+    encoding::EncodeMoney(fields.chkMoney, out);
     for (int c = 0; c < kCharacters; ++c) {
-        const auto& character = fm::kCharacterRecords[static_cast<std::size_t>(c)];
-        for (std::size_t f = 0; f < fm::kCharacterFields.size(); ++f) {
-            const auto& field = fm::kCharacterFields[f];
-            const std::string* text = fm::TextOf(fields, field, c);
-            if (text == nullptr) continue;
-            const std::uint32_t offset = character.base + field.offset;
-            bool ok = true;
-            if (field.encoding == fm::Encoding::Word) {
-                ok = PutWord(offset, *text, out);
-            } else if (const auto byte = EncodeByte(field.encoding, *text)) {
-                Put(out, offset, *byte);
-            } else {
-                ok = false;
-            }
-            if (!ok) bad.push_back({TextFieldRef{f, c}, *text, fm::AcceptedBy(field.encoding)});
-        }
-        if (character.mpIndex && fields.chkMagic[static_cast<std::size_t>(*character.mpIndex)]) {
-            for (std::uint32_t k = 0; k < fm::kMagicLength; ++k)
-                Put(out, character.base + fm::kMagicOffset + k, fm::kMagicValue[static_cast<std::size_t>(*character.mpIndex)]);
-        }
+        for (std::size_t f = 0; f < fm::kCharacterFields.size(); ++f)
+            encoding::EncodeField(fields, TextFieldRef{f, c}, out, bad);
+        // Magic only when its box is checked; unchecked leaves the bytes alone.
+        const auto magicUser = fm::kCharacterRecords[static_cast<std::size_t>(c)].mpIndex;
+        if (magicUser && fields.chkMagic[static_cast<std::size_t>(*magicUser)]) encoding::EncodeMagic(*magicUser, out);
     }
-
     for (const auto& run : fm::kBoxRuns) {
         const auto& boxes = fields.*run.boxes;
-        for (std::uint32_t k = 0; k < boxes.size(); ++k) Put(out, run.offset + k, boxes[k] ? run.checked : run.unchecked);
+        for (std::size_t k = 0; k < boxes.size(); ++k) encoding::EncodeBox(run, k, boxes[k], out);
     }
-
     if (!bad.empty()) {
         Error error(ErrorKind::BadFields);
         error.fields = std::move(bad);

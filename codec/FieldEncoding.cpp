@@ -1,0 +1,120 @@
+#include "FieldEncoding.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Conversions.h"
+
+namespace vantrel {
+namespace fm = fieldmap;
+namespace encoding {
+namespace {
+
+void Put(Patches& patches, std::uint32_t offset, std::uint8_t value) { patches.push_back({offset, value}); }
+
+// Adds the byte pair of a word field's text at `offset` (low byte) and
+// `offset` + 1 (high byte). False, with nothing added, when the text is
+// not a number the conversion can take.
+bool PutWord(std::uint32_t offset, std::string_view field, Patches& patches) {
+    const auto pair = DecimalToBytePair(field);
+    if (!pair) return false;
+    Put(patches, offset, pair->low);
+    Put(patches, offset + 1, pair->high);
+    return true;
+}
+
+// Byte and level fields: one byte each, or none for a text they cannot take.
+std::optional<std::uint8_t> EncodeByte(fm::Encoding encoding, const std::string& text) {
+    const auto max = static_cast<int>(fm::AcceptedBy(encoding).max);
+    const auto value = ReadWholeNumber(text, max);
+    if (!value) return std::nullopt;
+    // Level: the number minus one, modulo 256 ("0" and "256" both store 0xFF).
+    return static_cast<std::uint8_t>(encoding == fm::Encoding::Level ? (*value + 255) % 256 : *value);
+}
+
+void EncodeText(const EditorFields& fields, const TextFieldRef& ref, Patches& out, std::vector<FieldProblem>& bad) {
+    const auto& field = fm::kCharacterFields[ref.field];
+    const std::string* text = fm::TextOf(fields, field, ref.character);
+    if (text == nullptr) return;
+    const std::uint32_t offset = fm::kCharacterRecords[static_cast<std::size_t>(ref.character)].base + field.offset;
+    bool ok = true;
+    if (field.encoding == fm::Encoding::Word) {
+        ok = PutWord(offset, *text, out);
+    } else if (const auto byte = EncodeByte(field.encoding, *text)) {
+        Put(out, offset, *byte);
+    } else {
+        ok = false;
+    }
+    if (!ok) bad.push_back({ref, *text, fm::AcceptedBy(field.encoding)});
+}
+
+void EncodeSlot(const EditorFields& fields, const SlotRef& ref, Patches& out, std::vector<FieldProblem>& bad) {
+    const auto& run = fm::kEquipmentRuns[ref.run];
+    const int count = static_cast<int>(run.items.size());
+    const int position = (fields.*run.lists)[static_cast<std::size_t>(ref.slot)].value_or(0);
+    if (position < 0 || position >= count) {
+        bad.push_back({ref, std::to_string(position), {ValueForm::ListEntry, 0, count - 1}});
+        return;
+    }
+    Put(out, run.offset + static_cast<std::uint32_t>(ref.slot),
+        position == 0 ? fm::kEmptySlot : static_cast<std::uint8_t>(run.firstByte + position));
+}
+
+}  // namespace
+
+void EncodeField(const EditorFields& fields, const FieldRef& field, Patches& out, std::vector<FieldProblem>& bad) {
+    if (const auto* text = std::get_if<TextFieldRef>(&field)) {
+        EncodeText(fields, *text, out, bad);
+    } else {
+        EncodeSlot(fields, std::get<SlotRef>(field), out, bad);
+    }
+}
+
+void EncodeItemRing(bool checked, Patches& out) {
+    for (std::uint32_t k = 0; k < fm::kRingLength; ++k) {
+        const bool item = checked && k < fm::kRingItemTable.size();
+        Put(out, fm::kRingOffset + k, item ? fm::kRingItemTable[k].id : fm::kRingEmpty);
+    }
+}
+
+void EncodeMoney(bool checked, Patches& out) {
+    const auto& money = checked ? fm::kMoneyChecked : fm::kMoneyUnchecked;
+    for (std::uint32_t k = 0; k < money.size(); ++k) Put(out, fm::kMoneyOffset + k, money[k]);
+}
+
+void EncodeBox(const fm::BoxRun& run, std::size_t box, bool checked, Patches& out) {
+    Put(out, run.offset + static_cast<std::uint32_t>(box), checked ? run.checked : run.unchecked);
+}
+
+void EncodeMagic(int magicUser, Patches& out) {
+    for (const auto& character : fm::kCharacterRecords) {
+        if (character.mpIndex != magicUser) continue;
+        for (std::uint32_t k = 0; k < fm::kMagicLength; ++k)
+            Put(out, character.base + fm::kMagicOffset + k, fm::kMagicValue[static_cast<std::size_t>(magicUser)]);
+    }
+}
+
+}  // namespace encoding
+
+Result<Patches> EncodeSelected(const EditorFields& fields, const FieldSelection& selection) {
+    Patches out;
+    std::vector<FieldProblem> bad;
+    for (const FieldRef& field : selection.fields) encoding::EncodeField(fields, field, out, bad);
+    if (selection.itemRing) encoding::EncodeItemRing(fields.chkItemRing, out);
+    if (selection.money) encoding::EncodeMoney(fields.chkMoney, out);
+    for (std::size_t r = 0; r < fm::kBoxRuns.size(); ++r)
+        for (std::size_t k = 0; k < selection.boxes[r].size(); ++k)
+            if (selection.boxes[r][k]) encoding::EncodeBox(fm::kBoxRuns[r], k, (fields.*fm::kBoxRuns[r].boxes)[k], out);
+    for (int m = 0; m < kMagicUsers; ++m)
+        if (selection.magic[static_cast<std::size_t>(m)] && fields.chkMagic[static_cast<std::size_t>(m)])
+            encoding::EncodeMagic(m, out);
+    if (!bad.empty()) {
+        Error error(ErrorKind::BadFields);
+        error.fields = std::move(bad);
+        return error;
+    }
+    return out;
+}
+
+}  // namespace vantrel
