@@ -1,0 +1,368 @@
+#include "Arguments.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace vantrel::cli {
+namespace fm = fieldmap;
+namespace {
+
+struct CommandName {
+    std::string_view name;
+    Command command;
+    std::string_view usage;    // after "vantrel-cli "
+    std::string_view summary;  // one line for the program's help
+};
+constexpr std::array<CommandName, 3> kCommands{{
+    {"show", Command::Show, "show FILE [--json]", "print every value of FILE"},
+    {"diff", Command::Diff, "diff A B [--json]", "list the values that differ between A and B"},
+    {"set", Command::Set, "set FILE NAME=VALUE... [OPTIONS]", "write the named values into FILE, in place"},
+}};
+
+const CommandName& Entry(Command command) {
+    return *std::find_if(kCommands.begin(), kCommands.end(), [&](const CommandName& c) { return c.command == command; });
+}
+
+constexpr const fm::BoxRun& kWeaponRun = fm::kBoxRuns[kWeaponRow];
+static_assert(kWeaponRun.captions.size() == kWeapons);
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// A weapon by its caption, in any letter case.
+std::optional<std::size_t> FindWeapon(std::string_view name) {
+    for (std::size_t k = 0; k < kWeaponRun.captions.size(); ++k)
+        if (SameLetters(kWeaponRun.captions[k], name)) return k;
+    return std::nullopt;
+}
+
+// "girl" or "sprite": the index of chkMagic.
+std::optional<std::size_t> FindMagicUser(std::string_view name) {
+    for (std::size_t c = 0; c < kCharacterNames.size(); ++c)
+        if (kCharacterNames[c] == name)
+            if (const auto index = fm::kCharacterRecords[c].mpIndex) return static_cast<std::size_t>(*index);
+    return std::nullopt;
+}
+
+std::optional<std::size_t> FindManaPower(std::string_view text) {
+    std::size_t n = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc{} || end != text.data() + text.size() || n < 1 || n > kManaPowers) return std::nullopt;
+    return n - 1;
+}
+
+std::string Join(auto&& items, std::string_view separator) {
+    std::string out;
+    for (const auto& item : items) {
+        if (!out.empty()) out += separator;
+        out += item;
+    }
+    return out;
+}
+
+std::vector<std::string> WeaponCaptions() { return {kWeaponRun.captions.begin(), kWeaponRun.captions.end()}; }
+
+std::vector<std::string> MagicUserNames() {
+    std::vector<std::string> names;
+    for (std::size_t c = 0; c < kCharacterNames.size(); ++c)
+        if (fm::kCharacterRecords[c].mpIndex) names.emplace_back(kCharacterNames[c]);
+    return names;
+}
+
+// Options of set that take a value.
+enum class ValueOption { Weapon, Mana, Magic };
+struct OptionName {
+    std::string_view name;
+    ValueOption option;
+};
+constexpr std::array<OptionName, 3> kValueOptions{{
+    {"--weapon", ValueOption::Weapon}, {"--mana", ValueOption::Mana}, {"--all-magic", ValueOption::Magic}}};
+
+class Parser {
+public:
+    explicit Parser(std::span<const std::string> args) : args_(args) {}
+
+    Parsed Run() {
+        // --help and --version answer whatever else is on the line.
+        for (const std::string& arg : args_) {
+            if (arg == "--") break;
+            if (arg == "--version") return VersionRequest{};
+        }
+        if (args_.empty()) return UsageError{"no command given", std::nullopt};
+        const std::string& first = args_[0];
+        if (first == "--help" || first == "-h") return HelpRequest{};
+        if (first == "help") return Help();
+        const auto found = std::find_if(kCommands.begin(), kCommands.end(), [&](const CommandName& c) { return c.name == first; });
+        if (found == kCommands.end()) {
+            if (first.starts_with("-")) return UsageError{"unknown option '" + first + "'", std::nullopt};
+            return UsageError{"unknown command '" + first + "'", std::nullopt};
+        }
+        invocation_.command = found->command;
+        for (std::size_t i = 1; i < args_.size(); ++i) {
+            if (args_[i] == "--") break;
+            if (args_[i] == "--help" || args_[i] == "-h") return HelpRequest{found->command};
+        }
+        if (auto error = Words(); error) return *error;
+        return Check();
+    }
+
+private:
+    Parsed Help() {
+        if (args_.size() == 1) return HelpRequest{};
+        for (const CommandName& c : kCommands)
+            if (c.name == args_[1] && args_.size() == 2) return HelpRequest{c.command};
+        return UsageError{"help takes one command name: show, diff or set", std::nullopt};
+    }
+
+    std::optional<UsageError> Fail(std::string message) const { return UsageError{std::move(message), invocation_.command}; }
+
+    std::optional<UsageError> Words() {
+        bool optionsEnded = false;
+        for (std::size_t i = 1; i < args_.size(); ++i) {
+            const std::string& arg = args_[i];
+            if (!optionsEnded && arg == "--") {
+                optionsEnded = true;
+            } else if (!optionsEnded && arg.starts_with("-") && arg != "-") {
+                if (auto error = Option(arg, i)) return error;
+            } else if (invocation_.command == Command::Set && !invocation_.files.empty()) {
+                if (auto error = Assign(arg)) return error;
+            } else {
+                invocation_.files.push_back(arg);
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::optional<UsageError> Option(const std::string& arg, std::size_t& i) {
+        if (arg == "--json" && invocation_.command != Command::Set) {
+            invocation_.json = true;
+            return std::nullopt;
+        }
+        if (invocation_.command != Command::Set) return Fail("unknown option '" + arg + "'");
+        SetOptions& o = invocation_.options;
+        struct Flag {
+            std::string_view name;
+            void (*apply)(SetOptions&);
+        };
+        static constexpr Flag kFlags[] = {
+            {"--have-all-items", [](SetOptions& s) { s.haveAllItems = true; }},
+            {"--max-money", [](SetOptions& s) { s.maxMoney = true; }},
+            {"--all-weapons", [](SetOptions& s) { s.weapons.fill(true); }},
+            {"--all-mana", [](SetOptions& s) { s.mana.fill(true); }},
+        };
+        for (const Flag& flag : kFlags)
+            if (flag.name == arg) {
+                flag.apply(o);
+                return std::nullopt;
+            }
+
+        // --weapon NAME or --weapon=NAME, and the same for the others.
+        const auto equals = arg.find('=');
+        const std::string_view name = std::string_view(arg).substr(0, equals);
+        const auto option = std::find_if(kValueOptions.begin(), kValueOptions.end(), [&](const OptionName& v) { return v.name == name; });
+        if (option == kValueOptions.end()) return Fail("unknown option '" + arg + "'");
+        std::string value;
+        if (equals != std::string::npos) {
+            value = arg.substr(equals + 1);
+        } else if (i + 1 < args_.size()) {
+            value = args_[++i];
+        } else {
+            return Fail(std::string(name) + " needs a value");
+        }
+        switch (option->option) {
+            case ValueOption::Weapon: {
+                const auto k = FindWeapon(value);
+                if (!k) return Fail("--weapon takes one of " + Join(WeaponCaptions(), ", ") + ", not '" + value + "'");
+                o.weapons[*k] = true;
+                break;
+            }
+            case ValueOption::Mana: {
+                const auto k = FindManaPower(value);
+                if (!k) return Fail("--mana takes a number from 1 to " + std::to_string(kManaPowers) + ", not '" + value + "'");
+                o.mana[*k] = true;
+                break;
+            }
+            case ValueOption::Magic: {
+                const auto m = FindMagicUser(value);
+                if (!m) return Fail("--all-magic takes " + Join(MagicUserNames(), " or ") + ", not '" + value + "'");
+                o.magic[*m] = true;
+                break;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::optional<UsageError> Assign(const std::string& arg) {
+        const auto equals = arg.find('=');
+        if (equals == std::string::npos) return Fail("'" + arg + "' is not NAME=VALUE; set takes one file");
+        const std::string name = arg.substr(0, equals);
+        const auto field = FindField(name);
+        if (!field) return Fail("there is no field '" + name + "'");
+        for (const Assignment& earlier : invocation_.assignments)
+            if (earlier.field == *field) return Fail(name + " is given twice");
+        invocation_.assignments.push_back({*field, name, arg.substr(equals + 1)});
+        return std::nullopt;
+    }
+
+    Parsed Check() {
+        const std::size_t wanted = invocation_.command == Command::Diff ? 2 : 1;
+        if (invocation_.files.size() < wanted) return *Fail(wanted == 2 ? "diff needs two files" : "no file given");
+        if (invocation_.files.size() > wanted) return *Fail("too many files: '" + invocation_.files[wanted] + "'");
+        for (const std::string& file : invocation_.files)
+            if (file.empty()) return *Fail("a file name is empty");
+        if (invocation_.command == Command::Set && invocation_.assignments.empty() && !invocation_.options.Any())
+            return *Fail("nothing to set: give NAME=VALUE or an option");
+        return invocation_;
+    }
+
+    std::span<const std::string> args_;
+    Invocation invocation_;
+};
+
+// The words laid out in lines of at most 78 columns, each line after
+// `indent` spaces.
+std::string Wrapped(const std::vector<std::string>& words, std::size_t indent) {
+    constexpr std::size_t kColumns = 78;
+    std::string text, line;
+    for (const std::string& word : words) {
+        if (!line.empty() && indent + line.size() + 1 + word.size() > kColumns) {
+            text += std::string(indent, ' ') + line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return text + std::string(indent, ' ') + line + "\n";
+}
+
+std::vector<std::string> ValueNames() {
+    std::vector<std::string> names;
+    for (const NamedRow& value : kValueNames) names.emplace_back(value.name);
+    return names;
+}
+
+// The names of the values only the magic users have.
+std::string MagicUserValues() {
+    std::vector<std::string> names;
+    for (const NamedRow& value : kValueNames)
+        if (fm::kCharacterFields[value.row].perMagicUser) names.emplace_back(value.name);
+    return Join(names, " and ");
+}
+
+std::string ProgramHelp() {
+    std::string text = UsageLine(std::nullopt) +
+                       "\n"
+                       "Shows, compares and changes the values of save-state files: the values the\n"
+                       "Vantrel window shows, read and written the same way.\n"
+                       "\n"
+                       "Commands:\n";
+    for (const CommandName& c : kCommands) {
+        std::string line = "  " + std::string(c.usage);
+        line += line.size() < 38 ? std::string(38 - line.size(), ' ') : "\n" + std::string(38, ' ');
+        text += line + std::string(c.summary) + "\n";
+    }
+    text += "\n"
+            "  -h, --help                          this help; COMMAND --help for one command\n"
+            "  --version                           the program's version\n"
+            "\n"
+            "Example, the most money in every slot of a game:\n"
+            "  for f in game.zs?; do vantrel-cli set \"$f\" --max-money; done\n"
+            "\n"
+            "Exit status: 0 done, 1 a value refused or a file problem (nothing written),\n"
+            "2 a usage error.\n";
+    return text;
+}
+
+std::string ShowHelp() {
+    return UsageLine(Command::Show) +
+           "\n"
+           "Prints every value of the save state FILE as the window shows it after\n"
+           "opening the file: a level as the stored byte plus one, and \"Equipped\" for\n"
+           "a slot whose byte is not an item of its list.\n"
+           "\n"
+           "  --json   one JSON object instead of a table:\n"
+           "           {\"hero\": {\"level\": 16, \"hp\": 999, ...}, \"girl\": {...},\n"
+           "            \"sprite\": {...}, \"helmet\": [11 names], \"armor\": [...],\n"
+           "            \"accessory\": [...]}\n";
+}
+
+std::string DiffHelp() {
+    return UsageLine(Command::Diff) +
+           "\n"
+           "Lists each value that differs between the save states A and B, one line each:\n"
+           "  hero.level: 16 -> 50\n"
+           "Prints nothing when they show the same values.\n"
+           "\n"
+           "  --json   one JSON object instead: {\"hero.level\": [16, 50], ...}\n";
+}
+
+std::string SetHelp() {
+    return UsageLine(Command::Set) +
+           "\n"
+           "Writes the named values and options into the save state FILE, in place, and\n"
+           "nothing else: what is not named keeps its bytes. Unlike a save in the window,\n"
+           "which writes every box, options not given leave money, weapons, mana, the\n"
+           "item ring and magic as they are. Every value is checked first, as the\n"
+           "window's save checks it; if one is refused, nothing is written and each\n"
+           "refused value is listed.\n"
+           "\n"
+           "Names:\n"
+           "  " + Join(std::vector<std::string>(kCharacterNames.begin(), kCharacterNames.end()), ".VALUE, ") +
+           ".VALUE, where VALUE is one of\n" + Wrapped(ValueNames(), 4) +
+           "    (" + MagicUserValues() + " for " + Join(MagicUserNames(), " and ") + " only)\n"
+           "  helmet.N, armor.N, accessory.N   inventory slot N, 1 to " + std::to_string(kSlots) + "\n"
+           "\n"
+           "Values:\n"
+           "  a number, as typed into the window: hero.level=50 girl.max-hp=300\n"
+           "  a slot takes an item's name as the window lists it (armor.2=Overalls), or\n"
+           "  #N for list position N, #0 being \"Nothing\"; #N is the only way to the\n"
+           "  second of two items with the same name (armor.3=#6).\n"
+           "\n"
+           "Options:\n"
+           "  --have-all-items       every item of the item ring\n"
+           "  --max-money            the most money\n"
+           "  --weapon NAME          the weapon NAME; again for more weapons\n"
+           "                         (" + Join(WeaponCaptions(), ", ") + ")\n"
+           "  --all-weapons          every weapon\n"
+           "  --mana N               mana power N, 1 to " + std::to_string(kManaPowers) + "; again for more\n"
+           "  --all-mana             every mana power\n"
+           "  --all-magic WHO        all magic for " + Join(MagicUserNames(), " or ") + "; again for both\n"
+           "\n"
+           "Example:\n"
+           "  vantrel-cli set game.zs1 hero.level=50 armor.2=Overalls --max-money\n"
+           "\n"
+           "Exit status: 0 written, 1 a value refused or a file problem (nothing\n"
+           "written), 2 a usage error.\n";
+}
+
+}  // namespace
+
+bool SetOptions::Any() const {
+    auto any = [](const auto& boxes) { return std::find(boxes.begin(), boxes.end(), true) != boxes.end(); };
+    return haveAllItems || maxMoney || any(weapons) || any(mana) || any(magic);
+}
+
+Parsed ParseArguments(std::span<const std::string> args) { return Parser(args).Run(); }
+
+std::string_view CommandWord(Command command) { return Entry(command).name; }
+
+std::string UsageLine(std::optional<Command> command) {
+    if (command) return "Usage: " + std::string(kProgram) + " " + std::string(Entry(*command).usage) + "\n";
+    std::string lines;
+    for (const CommandName& c : kCommands)
+        lines += (lines.empty() ? "Usage: " : "       ") + std::string(kProgram) + " " + std::string(c.usage) + "\n";
+    return lines;
+}
+
+std::string HelpText(std::optional<Command> command) {
+    if (!command) return ProgramHelp();
+    switch (*command) {
+        case Command::Show: return ShowHelp();
+        case Command::Diff: return DiffHelp();
+        case Command::Set: return SetHelp();
+    }
+    return {};
+}
+
+}  // namespace vantrel::cli

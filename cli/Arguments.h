@@ -1,0 +1,72 @@
+// The command line: which command, its files, and for set the values and
+// options it names. Anything malformed is a usage error, reported before
+// any file is touched.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "EditorFields.h"
+#include "FieldNames.h"
+
+namespace vantrel::cli {
+
+enum class Command { Show, Diff, Set };
+
+// NAME=VALUE of set, with the name as typed for messages.
+struct Assignment {
+    FieldRef field;
+    std::string name;
+    std::string value;
+};
+
+// The check-box options of set; each one given writes its own bytes only.
+struct SetOptions {
+    bool haveAllItems = false;
+    bool maxMoney = false;
+    std::array<bool, kWeapons> weapons{};
+    std::array<bool, kManaPowers> mana{};
+    std::array<bool, kMagicUsers> magic{};  // 0 Girl, 1 Sprite
+
+    bool Any() const;
+};
+
+struct Invocation {
+    Command command = Command::Show;
+    std::vector<std::string> files;  // show: one; diff: two; set: one
+    bool json = false;
+    std::vector<Assignment> assignments;
+    SetOptions options;
+};
+
+// --help (of the program when `command` is none) or --version.
+struct HelpRequest {
+    std::optional<Command> command;
+};
+struct VersionRequest {};
+
+struct UsageError {
+    std::string message;
+    std::optional<Command> command;  // whose usage line to show
+};
+
+using Parsed = std::variant<Invocation, HelpRequest, VersionRequest, UsageError>;
+
+// `args` are the arguments after the program's name.
+Parsed ParseArguments(std::span<const std::string> args);
+
+// The full help of the program, or of one command.
+std::string HelpText(std::optional<Command> command);
+// "show", "diff" or "set".
+std::string_view CommandWord(Command command);
+// One line per form: "Usage: vantrel-cli show FILE [--json]".
+std::string UsageLine(std::optional<Command> command);
+
+inline constexpr std::string_view kProgram = "vantrel-cli";
+
+}  // namespace vantrel::cli

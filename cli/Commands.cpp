@@ -1,0 +1,298 @@
+#include "Commands.h"
+
+#include <algorithm>
+#include <charconv>
+#include <variant>
+
+#include "Arguments.h"
+#include "FieldEncoding.h"
+#include "FieldMap.h"
+#include "FieldNames.h"
+#include "Json.h"
+#include "Messages.h"
+#include "StateCodec.h"
+
+#ifndef VANTREL_VERSION
+#define VANTREL_VERSION "unknown"
+#endif
+
+namespace vantrel::cli {
+namespace fm = fieldmap;
+namespace {
+
+// What a slot list shows while its byte names no entry of its table, as
+// the window shows it.
+constexpr std::string_view kEquippedText = "Equipped";
+
+// A field's value as the window shows it.
+struct Shown {
+    std::string text;             // a number's decimal digits, or a slot's entry
+    bool number = false;
+    std::optional<int> position;  // a slot's list position; none for "Equipped"
+};
+
+Shown ShownValue(const EditorFields& fields, const FieldRef& field) {
+    if (const auto* text = std::get_if<TextFieldRef>(&field))
+        return {*fm::TextOf(fields, fm::kCharacterFields[text->field], text->character), true, std::nullopt};
+    const auto& ref = std::get<SlotRef>(field);
+    const auto& run = fm::kEquipmentRuns[ref.run];
+    const Slot slot = (fields.*run.lists)[static_cast<std::size_t>(ref.slot)];
+    return {std::string(slot ? run.items[static_cast<std::size_t>(*slot)] : kEquippedText), false, slot};
+}
+
+bool SameValue(const Shown& a, const Shown& b) { return a.number ? a.text == b.text : a.position == b.position; }
+
+void WriteValue(JsonWriter& json, const Shown& value) {
+    std::int64_t number = 0;
+    const char* end = value.text.data() + value.text.size();
+    if (value.number && std::from_chars(value.text.data(), end, number).ptr == end) {
+        json.Number(number);
+    } else {
+        json.String(value.text);
+    }
+}
+
+// Characters on a terminal: UTF-8 continuation bytes take no column.
+std::size_t Columns(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string PadRight(std::string_view text, std::size_t width) {
+    return std::string(text) + std::string(width > Columns(text) ? width - Columns(text) : 0, ' ');
+}
+std::string PadLeft(std::string_view text, std::size_t width) {
+    return std::string(width > Columns(text) ? width - Columns(text) : 0, ' ') + std::string(text);
+}
+
+// ---- Reading -------------------------------------------------------------
+
+// The fields of the file at `path`, or a message on `err`.
+std::optional<EditorFields> Load(const std::string& path, std::ostream& err) {
+    EditorFields fields;
+    const auto loaded = LoadState(std::filesystem::path(path), fields);
+    if (loaded.failed()) {
+        err << kProgram << ": " << FileProblem(loaded.error(), Action::Reading) << "\n";
+        return std::nullopt;
+    }
+    return fields;
+}
+
+void ShowJson(const EditorFields& fields, std::ostream& out) {
+    JsonWriter json;
+    json.BeginObject();
+    for (std::size_t c = 0; c < kCharacterNames.size(); ++c) {
+        json.Key(kCharacterNames[c]);
+        json.BeginObject();
+        for (const FieldRef& field : AllFields())
+            if (const auto* text = std::get_if<TextFieldRef>(&field); text && text->character == static_cast<int>(c)) {
+                json.Key(NameOf(field).substr(kCharacterNames[c].size() + 1));
+                WriteValue(json, ShownValue(fields, field));
+            }
+        json.EndObject();
+    }
+    for (const NamedRow& run : kRunNames) {
+        json.Key(run.name);
+        json.BeginArray();
+        for (int k = 0; k < kSlots; ++k) json.String(ShownValue(fields, SlotRef{run.row, k}).text);
+        json.EndArray();
+    }
+    json.EndObject();
+    out << json.Text() << "\n";
+}
+
+// Two tables: the characters' values in a column each, then the slots in a
+// column per equipment run.
+void ShowTable(const EditorFields& fields, std::ostream& out) {
+    std::size_t nameWidth = 0;
+    for (const NamedRow& value : kValueNames) nameWidth = std::max(nameWidth, value.name.size());
+    constexpr std::size_t kNumberWidth = 7;
+
+    std::string header = PadRight("", nameWidth);
+    for (std::string_view character : kCharacterNames) header += PadLeft(character, kNumberWidth);
+    out << header << "\n";
+    for (const NamedRow& value : kValueNames) {
+        std::string line = PadRight(value.name, nameWidth);
+        for (int c = 0; c < kCharacters; ++c) {
+            const FieldRef field = TextFieldRef{value.row, c};
+            const bool has = fm::ArrayIndex(fm::kCharacterFields[value.row], c).has_value();
+            line += PadLeft(has ? ShownValue(fields, field).text : "-", kNumberWidth);
+        }
+        out << line << "\n";
+    }
+
+    std::vector<std::size_t> widths;
+    for (const NamedRow& run : kRunNames) {
+        std::size_t width = run.name.size();
+        for (int k = 0; k < kSlots; ++k) width = std::max(width, Columns(ShownValue(fields, SlotRef{run.row, k}).text));
+        widths.push_back(width + 2);
+    }
+    constexpr std::size_t kSlotWidth = 6;
+    std::string runs = PadRight("slot", kSlotWidth);
+    for (std::size_t r = 0; r < kRunNames.size(); ++r) runs += PadRight(kRunNames[r].name, widths[r]);
+    out << "\n" << runs.substr(0, runs.find_last_not_of(' ') + 1) << "\n";
+    for (int k = 0; k < kSlots; ++k) {
+        std::string line = PadRight(std::to_string(k + 1), kSlotWidth);
+        for (std::size_t r = 0; r < kRunNames.size(); ++r)
+            line += PadRight(ShownValue(fields, SlotRef{kRunNames[r].row, k}).text, widths[r]);
+        out << line.substr(0, line.find_last_not_of(' ') + 1) << "\n";
+    }
+}
+
+int Show(const Invocation& command, std::ostream& out, std::ostream& err) {
+    const auto fields = Load(command.files[0], err);
+    if (!fields) return kRefused;
+    if (command.json) {
+        ShowJson(*fields, out);
+    } else {
+        ShowTable(*fields, out);
+    }
+    return kDone;
+}
+
+int Diff(const Invocation& command, std::ostream& out, std::ostream& err) {
+    const auto a = Load(command.files[0], err);
+    const auto b = Load(command.files[1], err);
+    if (!a || !b) return kRefused;
+
+    JsonWriter json;
+    json.BeginObject();
+    for (const FieldRef& field : AllFields()) {
+        Shown before = ShownValue(*a, field);
+        Shown after = ShownValue(*b, field);
+        if (SameValue(before, after)) continue;
+        // Two entries of one name ("Kung Fu Suit") differ by position only.
+        if (before.text == after.text) {
+            before.text += " (#" + std::to_string(*before.position) + ")";
+            after.text += " (#" + std::to_string(*after.position) + ")";
+        }
+        if (command.json) {
+            json.Key(NameOf(field));
+            json.BeginArray();
+            WriteValue(json, before);
+            WriteValue(json, after);
+            json.EndArray();
+        } else {
+            out << NameOf(field) << ": " << before.text << " -> " << after.text << "\n";
+        }
+    }
+    json.EndObject();
+    if (command.json) out << json.Text() << "\n";
+    return kDone;
+}
+
+// ---- Writing -------------------------------------------------------------
+
+// A slot's value: an entry's text, the first entry of that text, or #N.
+std::optional<int> SlotPosition(const fm::EquipmentRun& run, std::string_view value) {
+    if (value.starts_with('#')) {
+        int position = 0;
+        const char* end = value.data() + value.size();
+        const auto [at, error] = std::from_chars(value.data() + 1, end, position);
+        if (error != std::errc{} || at != end || value.size() == 1) return std::nullopt;
+        return position;  // the codec checks the range, as for the window's lists
+    }
+    const auto found = std::find(run.items.begin(), run.items.end(), value);
+    if (found == run.items.end()) return std::nullopt;
+    return static_cast<int>(found - run.items.begin());
+}
+
+std::string ItemChoices(const fm::EquipmentRun& run) {
+    std::string text = "an item of its list (";
+    for (std::size_t p = 0; p < run.items.size(); ++p) text += (p ? ", " : "") + std::string(run.items[p]);
+    return text + ") or #0 to #" + std::to_string(run.items.size() - 1);
+}
+
+// Puts each NAME=VALUE into `fields` and selects it. What the codec would
+// not see (a slot name that is not in the list) is refused here.
+void TakeValues(const Invocation& command, EditorFields& fields, FieldSelection& selection,
+                std::vector<std::optional<std::string>>& refusal) {
+    for (std::size_t i = 0; i < command.assignments.size(); ++i) {
+        const Assignment& assignment = command.assignments[i];
+        if (const auto* text = std::get_if<TextFieldRef>(&assignment.field)) {
+            *fm::TextOf(fields, fm::kCharacterFields[text->field], text->character) = assignment.value;
+        } else {
+            const auto& ref = std::get<SlotRef>(assignment.field);
+            const auto& run = fm::kEquipmentRuns[ref.run];
+            const auto position = SlotPosition(run, assignment.value);
+            if (!position) {
+                refusal[i] = ItemChoices(run);
+                continue;
+            }
+            (fields.*run.lists)[static_cast<std::size_t>(ref.slot)] = *position;
+        }
+        selection.fields.push_back(assignment.field);
+    }
+}
+
+void TakeOptions(const SetOptions& options, EditorFields& fields, FieldSelection& selection) {
+    fields.chkItemRing = selection.itemRing = options.haveAllItems;
+    fields.chkMoney = selection.money = options.maxMoney;
+    fields.chkWep = selection.boxes[kWeaponRow] = options.weapons;
+    fields.chkMana = selection.boxes[kManaRow] = options.mana;
+    fields.chkMagic = selection.magic = options.magic;
+}
+
+// The file as it is now, then the patches into it.
+Result<FileIdentity> WritePatches(const std::filesystem::path& file, const Patches& patches) {
+    auto identity = IdentifyState(file);
+    if (!identity.ok()) return identity;
+    return statefile::Write(file, patches, identity.value(), fm::kMinimumFileSize);
+}
+
+int Set(const Invocation& command, std::ostream& err) {
+    const std::filesystem::path file(command.files[0]);
+    EditorFields fields;
+    FieldSelection selection;
+    // Per NAME=VALUE, what it takes when it is refused.
+    std::vector<std::optional<std::string>> refusal(command.assignments.size());
+    TakeValues(command, fields, selection, refusal);
+    TakeOptions(command.options, fields, selection);
+
+    auto patches = EncodeSelected(fields, selection);
+    if (patches.failed())
+        for (const FieldProblem& problem : patches.error().fields)
+            for (std::size_t i = 0; i < command.assignments.size(); ++i)
+                if (command.assignments[i].field == problem.field) refusal[i] = Takes(problem.accepted);
+
+    std::vector<RefusedValue> refused;
+    for (std::size_t i = 0; i < command.assignments.size(); ++i)
+        if (refusal[i]) refused.push_back({command.assignments[i].name, command.assignments[i].value, *refusal[i]});
+    if (!refused.empty()) {
+        err << kProgram << ": " << RefusedValues(command.files[0], refused) << "\n";
+        return kRefused;
+    }
+
+    const auto written = WritePatches(file, patches.value());
+    if (written.failed()) {
+        err << kProgram << ": " << FileProblem(written.error(), Action::Writing) << "\n";
+        return kRefused;
+    }
+    return kDone;
+}
+
+}  // namespace
+
+int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    const Parsed parsed = ParseArguments(args);
+    if (const auto* usage = std::get_if<UsageError>(&parsed)) {
+        err << UsageProblem(*usage);
+        return kUsage;
+    }
+    if (const auto* help = std::get_if<HelpRequest>(&parsed)) {
+        out << HelpText(help->command);
+        return kDone;
+    }
+    if (std::holds_alternative<VersionRequest>(parsed)) {
+        out << kProgram << " " << VANTREL_VERSION << "\n";
+        return kDone;
+    }
+    const auto& command = std::get<Invocation>(parsed);
+    switch (command.command) {
+        case Command::Show: return Show(command, out, err);
+        case Command::Diff: return Diff(command, out, err);
+        case Command::Set: return Set(command, err);
+    }
+    return kUsage;
+}
+
+}  // namespace vantrel::cli

@@ -1,0 +1,19 @@
+// The three commands over the codec: show, diff and set.
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string>
+
+namespace vantrel::cli {
+
+// Exit statuses.
+inline constexpr int kDone = 0;
+inline constexpr int kRefused = 1;  // a value refused, or a file problem: nothing written
+inline constexpr int kUsage = 2;
+
+// Runs the command line `args` (without the program's name): results go
+// to `out`, problems to `err`. Gives the exit status.
+int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
+}  // namespace vantrel::cli

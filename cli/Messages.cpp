@@ -1,0 +1,93 @@
+#include "Messages.h"
+
+namespace vantrel::cli {
+namespace {
+
+std::string Prefix() { return std::string(kProgram) + ": "; }
+
+std::string Quoted(const std::filesystem::path& path) {
+    const std::u8string utf8 = path.u8string();
+    return "\"" + std::string(utf8.begin(), utf8.end()) + "\"";
+}
+
+std::string Cause(const Error& error) { return error.system ? error.system.message() : "unknown error"; }
+
+std::string WhatItIs(FileKind kind) {
+    switch (kind) {
+        case FileKind::Folder: return "a folder";
+        case FileKind::Pipe: return "a pipe";
+        case FileKind::Device: return "a device";
+        case FileKind::Socket: return "a socket";
+        case FileKind::Regular:
+        case FileKind::Other: break;
+    }
+    return "not a regular file";
+}
+
+}  // namespace
+
+std::string FileProblem(const Error& error, Action action) {
+    const std::string file = Quoted(error.path);
+    const std::string untouched = action == Action::Writing ? " Nothing was written." : "";
+    switch (error.kind) {
+        case ErrorKind::NotFound:
+            return file + ": no such file. Check the path and run the command again.";
+        case ErrorKind::NotRegularFile:
+            return file + " is " + WhatItIs(error.found) + ", not a save-state file." + untouched;
+        case ErrorKind::TooShort:
+            return file + " is too short to be a save state: it has " + std::to_string(error.actualSize) +
+                   " bytes, and a save state has at least " + std::to_string(error.requiredSize) + "." + untouched;
+        case ErrorKind::NoPermission:
+            return action == Action::Writing
+                       ? "cannot write " + file + ": " + Cause(error) + "." + untouched +
+                             " Check that the file is writable for you."
+                       : "cannot read " + file + ": " + Cause(error) + ". Check that the file is readable for you.";
+        case ErrorKind::ReadFailed:
+            return "cannot read " + file + ": " + Cause(error) + "." + untouched;
+        case ErrorKind::WriteFailed:
+            return "writing " + file + " failed: " + Cause(error) +
+                   ". The old bytes were put back, so the file is as it was. Check the disk and run the command again.";
+        case ErrorKind::FailedPartWay:
+            return "writing " + file + " failed: " + Cause(error) +
+                   ", and the old bytes could not be put back: the file may hold part of the new values. "
+                   "Check the disk and run the command again.";
+        case ErrorKind::ResizedWhileSaving:
+            return file + " changed its length while it was written (" + std::to_string(error.requiredSize) +
+                   " bytes before, " + std::to_string(error.actualSize) +
+                   " now): another program is writing it. Check the file before using it.";
+        case ErrorKind::ChangedSinceOpened:
+            return file + " was changed by another program while the command ran." + untouched +
+                   " Run the command again.";
+        case ErrorKind::Locked:
+            return "another program is writing " + file + "." + untouched +
+                   " Run the command again when it has finished.";
+        case ErrorKind::BadFields:
+            break;  // worded by RefusedValues, which knows the names as typed
+    }
+    return "cannot use " + file + "." + untouched;
+}
+
+std::string Takes(const Accepted& accepted) {
+    const std::string range = std::to_string(accepted.min) + " to " + std::to_string(accepted.max);
+    switch (accepted.form) {
+        case ValueForm::WholeNumber: return "a whole number from " + range;
+        case ValueForm::Number: return "a number from " + range;
+        case ValueForm::ListEntry: return "an item of its list, or #0 to #" + std::to_string(accepted.max);
+    }
+    return {};
+}
+
+std::string RefusedValues(const std::string& file, const std::vector<RefusedValue>& refused) {
+    std::string text = "nothing was written to " + Quoted(file) + ", because " +
+                       (refused.size() == 1 ? "this value is refused:" : "these values are refused:");
+    for (const RefusedValue& value : refused)
+        text += "\n  " + value.name + "=" + value.text + ": give " + value.takes;
+    return text;
+}
+
+std::string UsageProblem(const UsageError& error) {
+    std::string help = std::string(kProgram) + (error.command ? " " + std::string(CommandWord(*error.command)) : "") + " --help";
+    return Prefix() + error.message + "\n" + UsageLine(error.command) + "Try '" + help + "' for more.\n";
+}
+
+}  // namespace vantrel::cli
