@@ -4,6 +4,7 @@
 #   layout ROOT VERSION                files in place, consistent with each other
 #   start ROOT                         the installed program starts and keeps running
 #   options ROOT VERSION               --help and --version print and exit; Qt's options still work
+#   cli ROOT VERSION                   the installed vantrel-cli runs and gives its version
 #   desktop ROOT                       desktop-file-validate accepts the desktop entry
 #   metainfo ROOT                      appstreamcli accepts the metainfo
 #   mime ROOT                          the MIME type compiles and names the state files
@@ -68,6 +69,8 @@ mode_layout() {
 
   [ -f "$root/bin/vantrel" ] && [ -x "$root/bin/vantrel" ] \
     || fail "bin/vantrel is missing or not executable"
+  [ -f "$root/bin/vantrel-cli" ] && [ -x "$root/bin/vantrel-cli" ] \
+    || fail "bin/vantrel-cli is missing or not executable"
   [ -f "$root/share/doc/vantrel/copyright" ] || fail "licence text not installed"
 
   if [ -f "$desktop" ]; then
@@ -150,6 +153,12 @@ mode_options() {
     || fail "an unknown option ended with status $status: $out"
 }
 
+mode_cli() {
+  local root=$1 version=$2 output
+  output=$("$root/bin/vantrel-cli" --version) || fail "vantrel-cli --version failed"
+  [ "$output" = "vantrel-cli $version" ] || fail "vantrel-cli --version says '$output', the build is $version"
+}
+
 mode_validate() {
   local tool=$1 file=$2
   shift 2
@@ -220,6 +229,8 @@ mode_package() {
   local deb
   deb=$(ls "$out"/vantrel_*.deb 2>/dev/null | head -n 1)
   [ -n "$deb" ] || { fail "cpack made no .deb"; return; }
+  # grep reads the whole listing: -q would stop dpkg-deb with a broken pipe.
+  dpkg-deb -c "$deb" | grep "\./usr/bin/vantrel-cli\$" >/dev/null || fail "the package does not install /usr/bin/vantrel-cli"
   dpkg-deb -c "$deb" | grep -q "\./usr/share/mime/packages/$app_id.mime.xml\$" \
     || fail "the package does not install the MIME type under /usr/share/mime/packages"
   local triggers
@@ -237,11 +248,12 @@ case "$mode" in
   layout)   mode_layout "$@" ;;
   start)    mode_start "$@" ;;
   options)  mode_options "$@" ;;
+  cli)      mode_cli "$@" ;;
   desktop)  mode_validate desktop-file-validate "$1/share/applications/$app_id.desktop" ;;
   metainfo) mode_validate appstreamcli "$1/share/metainfo/$app_id.metainfo.xml" validate --no-net ;;
   mime)     mode_mime "$@" ;;
   package)  mode_package "$@" ;;
-  *)        echo "usage: $0 install|layout|start|options|desktop|metainfo|mime|package ..."; exit 2 ;;
+  *)        echo "usage: $0 install|layout|start|options|cli|desktop|metainfo|mime|package ..."; exit 2 ;;
 esac
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
 echo "ok: $mode"

@@ -1,0 +1,115 @@
+// `vantrel-cli show --json` against the window: the same file opened both
+// ways, through File > Open in a real frmEditor and through the program,
+// must show the same value in every text box and slot list.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QProcess>
+
+#include "CliState.h"
+#include "CommonDialog.h"
+#include "frmEditor.h"
+
+namespace vantrel {
+namespace {
+using namespace vantrel::testing;
+
+class PathChooser final : public FileChooser {
+public:
+    explicit PathChooser(QString path) : path_(std::move(path)) {}
+    std::optional<QString> ChooseFileToOpen(QWidget*, const QString&) override { return path_; }
+
+private:
+    QString path_;
+};
+
+// The JSON names and the controls that show them, written out here on
+// their own rather than taken from either front end.
+struct CharacterKey {
+    const char* name;
+    int index;       // in the per-character arrays
+    int magicIndex;  // in the MP arrays; -1 for none
+};
+constexpr CharacterKey kCharacters[] = {{"hero", 0, -1}, {"girl", 1, 0}, {"sprite", 2, 1}};
+struct ValueKey {
+    const char* name;
+    const char* control;
+    bool magicUsersOnly;
+};
+constexpr ValueKey kValues[] = {
+    {"level", "txtLevel", false}, {"hp", "txtHPL", false},        {"max-hp", "txtHPR", false},
+    {"mp", "txtMPL", true},       {"max-mp", "txtMPR", true},     {"strength", "txtStr", false},
+    {"agility", "txtAgi", false}, {"constitution", "txtCon", false}, {"intelligence", "txtInt", false},
+    {"wisdom", "txtWis", false},  {"hit", "txtHit", false},       {"attack", "txtAtt", false},
+    {"evade", "txtEva", false},   {"defense", "txtDef", false},   {"magic-defense", "txtMag", false},
+};
+constexpr std::pair<const char*, const char*> kRuns[] = {{"helmet", "cboHelmet"}, {"armor", "cboArmor"}, {"accessory", "cboAcc"}};
+
+QString Control(const char* name, int index) { return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index); }
+
+QJsonObject ShowJson(const QString& path) {
+    QProcess cli;
+    cli.start(QStringLiteral(VANTREL_CLI), {QStringLiteral("show"), path, QStringLiteral("--json")});
+    EXPECT_TRUE(cli.waitForFinished(60000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(cli.readAllStandardOutput(), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    return json.object();
+}
+
+TEST(ShowMatchesWindow, EveryFieldAsTheWindowShowsIt) {
+    TempDir dir;
+    const QString path = QString::fromStdString(dir.Write("slot.zs3", CliState()).string());
+
+    frmEditor window;
+    window.OSdlg().setChooser(std::make_unique<PathChooser>(path));
+    window.mnuFileOpen()->trigger();
+    ASSERT_EQ(window.OSdlg().FileName(), path) << "the window did not open the file";
+
+    const QJsonObject json = ShowJson(path);
+    QStringList expectedKeys;
+    for (const CharacterKey& character : kCharacters) {
+        SCOPED_TRACE(character.name);
+        expectedKeys << QLatin1String(character.name);
+        const QJsonObject values = json.value(QLatin1String(character.name)).toObject();
+        QStringList keys;
+        for (const ValueKey& value : kValues) {
+            const int index = value.magicUsersOnly ? character.magicIndex : character.index;
+            if (index < 0) continue;
+            keys << QLatin1String(value.name);
+            const auto* box = window.control<QLineEdit>(Control(value.control, index));
+            ASSERT_NE(box, nullptr) << value.control;
+            const QJsonValue shown = values.value(QLatin1String(value.name));
+            EXPECT_TRUE(shown.isDouble()) << value.name << " is not a number";
+            EXPECT_EQ(QString::number(shown.toInteger(-1)), box->text()) << value.name;
+        }
+        keys.sort();
+        QStringList given = values.keys();
+        given.sort();
+        EXPECT_EQ(given, keys);
+    }
+    for (const auto& [name, control] : kRuns) {
+        SCOPED_TRACE(name);
+        expectedKeys << QLatin1String(name);
+        const QJsonArray entries = json.value(QLatin1String(name)).toArray();
+        ASSERT_EQ(entries.size(), 11);
+        for (int k = 0; k < 11; ++k) {
+            const auto* list = window.control<QComboBox>(Control(control, k));
+            ASSERT_NE(list, nullptr) << control;
+            EXPECT_EQ(entries[k].toString(), list->currentText()) << "slot " << k + 1;
+        }
+    }
+    expectedKeys.sort();
+    QStringList given = json.keys();
+    given.sort();
+    EXPECT_EQ(given, expectedKeys);
+}
+
+}  // namespace
+}  // namespace vantrel
