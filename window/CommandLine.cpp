@@ -7,6 +7,8 @@
 #include <array>
 #include <string_view>
 
+#include "frmEditor.h"
+
 namespace vantrel {
 namespace {
 
@@ -36,6 +38,11 @@ StartUp ReadCommandLine(const QStringList& arguments) {
     const QStringList files = parser.positionalArguments();
     if (!files.isEmpty()) startUp.file = QFileInfo(files.front()).absoluteFilePath();
     return startUp;
+}
+
+void StartEditor(frmEditor& editor, const StartUp& startUp) {
+    editor.show();
+    if (startUp.file) editor.OpenStateLater(*startUp.file);
 }
 
 bool AsksOnlyForText(int argc, const char* const* argv) {

@@ -8,6 +8,8 @@
 
 namespace vantrel {
 
+class frmEditor;
+
 // What the command line asks for at start-up.
 struct StartUp {
     // The state to open once the window is shown, as a full path; the first
@@ -19,6 +21,10 @@ struct StartUp {
 // their text and end the process with status 0; an unknown option prints a
 // message and ends it with status 1.
 StartUp ReadCommandLine(const QStringList& arguments);
+
+// Shows the editor; the start-up file, if there is one, opens once the
+// window is shown. Without one, nothing else happens.
+void StartEditor(frmEditor& editor, const StartUp& startUp);
 
 // True when argv asks for --help or --version and holds no other option, so
 // that the answer can be printed without a window system.

@@ -1,6 +1,7 @@
 #include "CommonDialog.h"
 
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace vantrel {
@@ -27,6 +28,18 @@ QString NameFilterFromFilter(const QString& filter) {
         entries << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return entries.join(QStringLiteral(";;"));
+}
+
+bool FilterTakes(const QString& filter, const QString& fileName) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 1; i < parts.size(); i += 2) {
+        for (const QString& pattern : parts[i].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString trimmed = pattern.trimmed();
+            if (!trimmed.isEmpty() && QRegularExpression::fromWildcard(trimmed, Qt::CaseInsensitive).match(fileName).hasMatch())
+                return true;
+        }
+    }
+    return false;
 }
 
 CommonDialog::CommonDialog(std::unique_ptr<FileChooser> chooser) : chooser_(std::move(chooser)) {}

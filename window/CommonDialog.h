@@ -30,6 +30,9 @@ public:
 // pattern is dropped.
 QString NameFilterFromFilter(const QString& filter);
 
+// Whether one of the filter's patterns takes `fileName`, in any case.
+bool FilterTakes(const QString& filter, const QString& fileName);
+
 class CommonDialog {
 public:
     explicit CommonDialog(std::unique_ptr<FileChooser> chooser = std::make_unique<DialogFileChooser>());

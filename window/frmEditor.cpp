@@ -247,6 +247,7 @@ frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent) {
     CreateCharacterPages();
     SetFocusOrder();
     ConnectSignals();
+    AcceptDropsOnTheWindow();
     tbsOptions_->setFocus();
 }
 

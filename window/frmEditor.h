@@ -16,6 +16,9 @@
 
 class QAction;
 class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
+class QMimeData;
 class QShowEvent;
 
 namespace vantrel {
@@ -53,6 +56,14 @@ public:
     QAction* mnuFileExit() const { return mnuFileExit_; }
     QAction* mnuFileHelp() const { return mnuFileHelp_; }
     QAction* mnuFileAbout() const { return mnuFileAbout_; }
+
+    // Opens the state file at `path` as File > Open does with a chosen file:
+    // its values are shown and it becomes the save target, or a message
+    // says why it could not be read and nothing changes.
+    void OpenState(const QString& path);
+    // The same, from the event loop once the events already queued are
+    // handled: at start-up after the window is shown, after a drop has ended.
+    void OpenStateLater(const QString& path);
 
     // Any control by its name, arrays with the index in brackets: "txtHPL(1)".
     template <class T>
@@ -94,6 +105,14 @@ private:
     void mnuFileSave_Click();
     void mnuFileExit_Click();
     void mnuFileAbout_Click();
+    // A state file dragged from a file manager opens; any other drop is refused.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    // The one state file a drop carries, if it carries one.
+    std::optional<QString> DroppedState(const QMimeData* data) const;
+    std::optional<QString> TakeDrop(QDropEvent* event) const;
+    // Every drop lands on the window itself, never in one of its controls.
+    void AcceptDropsOnTheWindow();
 
     std::unique_ptr<Messages> messages_ = std::make_unique<BoxMessages>();
     std::unique_ptr<StateStore> store_ = std::make_unique<CodecStore>();

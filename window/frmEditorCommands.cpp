@@ -2,10 +2,16 @@
 // Ctrl+Tab and "Have All Items". Loading and saving are the codec's; the
 // handlers decide when they run and with which path.
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 #include <filesystem>
 
 #include "BusyPointer.h"
+#include "CommonDialog.h"
 #include "Controls.h"
 #include "TabStrip.h"
 #include "Twips.h"
@@ -29,6 +35,14 @@ std::filesystem::path ToPath(const QString& path) {
 #else
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 #endif
+}
+
+// The file is only read, so a drop is taken as a copy or a link, never as
+// a move that would let its source delete the file.
+std::optional<Qt::DropAction> ReadingAction(Qt::DropActions possible) {
+    for (Qt::DropAction action : {Qt::CopyAction, Qt::LinkAction})
+        if (possible.testFlag(action)) return action;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -65,14 +79,19 @@ void frmEditor::chkItemRing_Click() {
     for (PushCheck* item : chkItem_) item->SetValue(state);
 }
 
-// A file becomes the save target only once it has been read.
+// A cancelled or failed dialog changes nothing.
 void frmEditor::mnuFileOpen_Click() {
     const std::optional<QString> chosen = OSdlg_.ShowOpen(this);
     if (!chosen) return;
+    OpenState(*chosen);
+}
+
+// A file becomes the save target only once it has been read.
+void frmEditor::OpenState(const QString& path) {
     EditorFields fields = Fields();
     auto loaded = [&] {
         BusyPointer busy;
-        return store_->Load(ToPath(*chosen), fields);
+        return store_->Load(ToPath(path), fields);
     }();
     if (loaded.skipped()) return;
     if (loaded.failed()) {
@@ -80,8 +99,54 @@ void frmEditor::mnuFileOpen_Click() {
         return;
     }
     ShowFields(fields);
-    OSdlg_.setFileName(*chosen);
+    OSdlg_.setFileName(path);
     loaded_ = std::move(loaded.value());
+}
+
+void frmEditor::OpenStateLater(const QString& path) {
+    QMetaObject::invokeMethod(this, [this, path] { OpenState(path); }, Qt::QueuedConnection);
+}
+
+// ---- Drag and drop ---------------------------------------------------------
+
+// Text boxes and lists would otherwise take dropped text, or a dropped
+// file's name as text; with drops off in every control the window is the
+// one drop target, wherever the pointer is.
+void frmEditor::AcceptDropsOnTheWindow() {
+    for (QWidget* control : findChildren<QWidget*>()) control->setAcceptDrops(false);
+    setAcceptDrops(true);
+}
+
+// Exactly one URL, naming a local file that exists and that the open
+// dialog's filter would list. Several files are refused rather than one
+// picked: which one a file manager puts first is not the user's choice.
+std::optional<QString> frmEditor::DroppedState(const QMimeData* data) const {
+    if (data == nullptr || !data->hasUrls()) return std::nullopt;
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
+    const QFileInfo file(urls.front().toLocalFile());
+    if (!file.isFile() || !FilterTakes(OSdlg_.Filter(), file.fileName())) return std::nullopt;
+    return file.absoluteFilePath();
+}
+
+// Takes the drop when it carries a state file, and gives that file;
+// otherwise refuses it, and the pointer shows that nothing can be dropped.
+std::optional<QString> frmEditor::TakeDrop(QDropEvent* event) const {
+    event->ignore();
+    const std::optional<QString> path = DroppedState(event->mimeData());
+    const std::optional<Qt::DropAction> action = ReadingAction(event->possibleActions());
+    if (!path || !action) return std::nullopt;
+    event->setDropAction(*action);
+    event->accept();
+    return path;
+}
+
+void frmEditor::dragEnterEvent(QDragEnterEvent* event) { TakeDrop(event); }
+
+// Opened once the drop is over, so that the file manager is not held up
+// by a message about the file.
+void frmEditor::dropEvent(QDropEvent* event) {
+    if (const std::optional<QString> path = TakeDrop(event)) OpenStateLater(*path);
 }
 
 // Writes into the file last opened. The busy pointer is back before the

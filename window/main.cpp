@@ -29,6 +29,6 @@ int main(int argc, char* argv[]) {
     // Qt's own options are gone from the arguments by now.
     const vantrel::StartUp startUp = vantrel::ReadCommandLine(QCoreApplication::arguments());
     vantrel::frmEditor editor;
-    editor.show();
+    vantrel::StartEditor(editor, startUp);
     return app.exec();
 }

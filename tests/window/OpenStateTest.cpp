@@ -1,0 +1,282 @@
+// The ways into a state besides File > Open: a FILE on the command line,
+// opened once the window is shown, and a file dropped on the window. Both
+// must end as File > Open does: the values shown, the file the save target,
+// or a message and nothing changed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <ostream>
+
+#include "CommandLine.h"
+#include "Controls.h"
+#include "Messages.h"
+#include "StateFixture.h"
+#include "StateStore.h"
+#include "TabStrip.h"
+#include "frmEditor.h"
+
+namespace vantrel {
+namespace {
+
+using namespace vantrel::testing;
+
+constexpr int kHeroPage = 4;
+const QString kHeroStrength = QStringLiteral("txtStr(0)");
+// A name as a file manager or a shell hands it over, spaces and accent included.
+const std::string kUnusualName = "a state with spaces and \xC3\xA9.zs3";
+
+class RecordingMessages final : public Messages {
+public:
+    void Saved(QWidget*) override { ++saved; }
+    void Problem(QWidget*, const QString& text) override { problems.push_back(text); }
+    int saved = 0;
+    std::vector<QString> problems;
+};
+
+// The codec, counting the loads.
+class CountingStore final : public StateStore {
+public:
+    Result<FileIdentity> Load(const std::filesystem::path& path, EditorFields& fields) override {
+        ++loads;
+        return codec_.Load(path, fields);
+    }
+    Result<FileIdentity> Identify(const std::filesystem::path& path) override { return codec_.Identify(path); }
+    Result<Saved> Save(const std::filesystem::path& path, const EditorFields& fields,
+                       const FileIdentity& loaded) override {
+        return codec_.Save(path, fields, loaded);
+    }
+    int loads = 0;
+
+private:
+    CodecStore codec_;
+};
+
+QString ToQString(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
+
+class OpenStateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto messages = std::make_unique<RecordingMessages>();
+        messages_ = messages.get();
+        editor_.setMessages(std::move(messages));
+        auto store = std::make_unique<CountingStore>();
+        store_ = store.get();
+        editor_.setStateStore(std::move(store));
+    }
+
+    // A state file whose Hero has the strength `strength`.
+    QString WriteState(const std::string& name, int strength, std::size_t size = kStateSize) {
+        Bytes bytes = PatternState(size, strength);
+        if (size > kHero + kStrength) bytes[kHero + kStrength] = static_cast<std::uint8_t>(strength);
+        return ToQString(dir_.Write(name, bytes));
+    }
+    static int StrengthIn(const QString& path) {
+        return ReadAll(std::filesystem::path(QFile::encodeName(path).toStdString())).at(kHero + kStrength);
+    }
+
+    QLineEdit* Strength() const { return editor_.control<QLineEdit>(kHeroStrength); }
+
+    void ShowHeroPage() {
+        editor_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor_));
+        editor_.tbsOptions()->SetSelectedIndex(kHeroPage);
+        ASSERT_TRUE(Strength()->isVisible());
+    }
+
+    // Lets the queued work of the event loop run.
+    static void Settle() {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+
+    // The user's File > Save.
+    void Save() { editor_.mnuFileSave()->trigger(); }
+
+    // Drags `data` over `control` and drops it there, through the window as
+    // the window system delivers it, so that the window picks the control
+    // under the pointer. Whether the drag was let in, and the drop taken.
+    struct Outcome {
+        bool entered, dropped;
+    };
+    Outcome DragAndDrop(QWidget* control, const QMimeData& data,
+                        Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction) {
+        const QPoint at = control->mapTo(&editor_, control->rect().center());
+        QWindow* window = editor_.windowHandle();
+        QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &enter);
+        QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &drop);
+        return {enter.isAccepted(), drop.isAccepted() && drop.dropAction() != Qt::MoveAction};
+    }
+
+    TempDir dir_;
+    frmEditor editor_;
+    RecordingMessages* messages_ = nullptr;
+    CountingStore* store_ = nullptr;
+};
+
+// ---- Start-up ----------------------------------------------------------
+
+TEST_F(OpenStateTest, StartedWithAFileShowsItOnceShownAndSavesBackIntoIt) {
+    const QString path = WriteState(kUnusualName, 42);
+    const StartUp startUp = ReadCommandLine({QStringLiteral("vantrel"), path});
+    StartEditor(editor_, startUp);
+    // Shown first, and nothing read yet: the file opens from the event loop.
+    EXPECT_TRUE(editor_.isVisible());
+    EXPECT_EQ(store_->loads, 0);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor_.OSdlg().FileName() == path; }));
+    EXPECT_EQ(Strength()->text(), QStringLiteral("42"));
+    EXPECT_TRUE(messages_->problems.empty());
+
+    Strength()->setText(QStringLiteral("77"));
+    Save();
+    EXPECT_EQ(messages_->saved, 1);
+    EXPECT_TRUE(messages_->problems.empty());
+    EXPECT_EQ(StrengthIn(path), 77);
+}
+
+TEST_F(OpenStateTest, StartedWithAMissingFileSaysSoAndSaveDoesNothing) {
+    const QString path = ToQString(dir_.path() / "missing \xC3\xA9.zs1");
+    StartEditor(editor_, ReadCommandLine({QStringLiteral("vantrel"), path}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages_->problems.empty(); }));
+    EXPECT_EQ(messages_->problems.size(), 1u);
+    EXPECT_TRUE(editor_.OSdlg().FileName().isEmpty());
+    EXPECT_TRUE(Strength()->text().isEmpty());
+
+    Save();
+    EXPECT_EQ(messages_->saved, 0);
+    EXPECT_EQ(messages_->problems.size(), 1u);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(OpenStateTest, StartedWithoutAFileOpensNothing) {
+    StartEditor(editor_, ReadCommandLine({QStringLiteral("vantrel")}));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor_));
+    Settle();
+    EXPECT_EQ(store_->loads, 0);
+    EXPECT_TRUE(messages_->problems.empty());
+    EXPECT_TRUE(editor_.OSdlg().FileName().isEmpty());
+    EXPECT_EQ(editor_.tbsOptions()->SelectedIndex(), 1);
+    for (QLineEdit* box : editor_.findChildren<QLineEdit*>())
+        EXPECT_TRUE(box->text().isEmpty() || box->parentWidget()->inherits("QComboBox")) << box->objectName().toStdString();
+}
+
+// ---- Drops -----------------------------------------------------------------
+
+QMimeData* UrlsData(const QList<QUrl>& urls) {
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
+class DroppedStateFile : public OpenStateTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(DroppedStateFile, OpensAsFileOpenWouldAndBecomesTheSaveTarget) {
+    ShowHeroPage();
+    const QString path = WriteState(GetParam(), 42);
+    const std::unique_ptr<QMimeData> data(UrlsData({QUrl::fromLocalFile(path)}));
+
+    // Over a text box: the window takes the file, the box does not take its name.
+    const Outcome outcome = DragAndDrop(Strength(), *data);
+    EXPECT_TRUE(outcome.entered);
+    EXPECT_TRUE(outcome.dropped);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor_.OSdlg().FileName() == path; }));
+    EXPECT_EQ(Strength()->text(), QStringLiteral("42"));
+    EXPECT_TRUE(messages_->problems.empty());
+
+    Strength()->setText(QStringLiteral("77"));
+    Save();
+    EXPECT_EQ(messages_->saved, 1);
+    EXPECT_EQ(StrengthIn(path), 77);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DroppedStateFile, ::testing::Values(kUnusualName, std::string("SLOT.ZST")),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.index == 0 ? std::string("SpacesAndAccent") : std::string("UpperCase");
+                         });
+
+TEST_F(OpenStateTest, DroppedFileThatCannotBeReadShowsItsMessageAndKeepsTheTarget) {
+    ShowHeroPage();
+    const QString first = WriteState("first.zs1", 42);
+    editor_.OpenState(first);
+    ASSERT_EQ(editor_.OSdlg().FileName(), first);
+
+    const QString shortFile = WriteState("short.zs2", 9, 100);
+    const std::unique_ptr<QMimeData> data(UrlsData({QUrl::fromLocalFile(shortFile)}));
+    EXPECT_TRUE(DragAndDrop(Strength(), *data).dropped);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages_->problems.empty(); }));
+    EXPECT_EQ(editor_.OSdlg().FileName(), first);
+    EXPECT_EQ(Strength()->text(), QStringLiteral("42"));
+}
+
+// What is dropped, made in the test's folder.
+struct Refused {
+    const char* name;
+    std::function<QMimeData*(const TempDir&)> make;
+    Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+};
+
+void PrintTo(const Refused& refused, std::ostream* os) { *os << refused.name; }
+
+QUrl LocalUrl(const std::filesystem::path& path) { return QUrl::fromLocalFile(ToQString(path)); }
+
+class RefusedDrop : public OpenStateTest, public ::testing::WithParamInterface<Refused> {};
+
+TEST_P(RefusedDrop, IsNotLetInAndChangesNothing) {
+    ShowHeroPage();
+    const QString opened = WriteState("opened.zs1", 42);
+    editor_.OpenState(opened);
+    ASSERT_EQ(editor_.OSdlg().FileName(), opened);
+    Strength()->setText(QStringLiteral("50"));
+
+    const std::unique_ptr<QMimeData> data(GetParam().make(dir_));
+    const Outcome outcome = DragAndDrop(Strength(), *data, GetParam().actions);
+    EXPECT_FALSE(outcome.entered);
+    EXPECT_FALSE(outcome.dropped);
+    Settle();
+    EXPECT_EQ(store_->loads, 1);
+    EXPECT_TRUE(messages_->problems.empty());
+    EXPECT_EQ(editor_.OSdlg().FileName(), opened);
+    EXPECT_EQ(Strength()->text(), QStringLiteral("50"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drops, RefusedDrop,
+    ::testing::Values(
+        Refused{"TextNamingAState",
+                [](const TempDir& dir) {
+                    auto* data = new QMimeData;
+                    data->setText(ToQString(dir.Write("named.zs2", PatternState(kStateSize))));
+                    return data;
+                }},
+        Refused{"Folder",
+                [](const TempDir& dir) {
+                    std::filesystem::create_directory(dir.path() / "saves.zs3");
+                    return UrlsData({LocalUrl(dir.path() / "saves.zs3")});
+                }},
+        Refused{"MissingFile", [](const TempDir& dir) { return UrlsData({LocalUrl(dir.path() / "gone.zs4")}); }},
+        Refused{"RemoteFile", [](const TempDir&) { return UrlsData({QUrl(QStringLiteral("https://example.org/x.zs5"))}); }},
+        Refused{"TwoStates",
+                [](const TempDir& dir) {
+                    return UrlsData({LocalUrl(dir.Write("one.zs6", PatternState(kStateSize))),
+                                     LocalUrl(dir.Write("two.zs7", PatternState(kStateSize)))});
+                }},
+        Refused{"NotAStateName",
+                [](const TempDir& dir) { return UrlsData({LocalUrl(dir.Write("notes.txt", PatternState(kStateSize)))}); }},
+        Refused{"MoveOnly",
+                [](const TempDir& dir) { return UrlsData({LocalUrl(dir.Write("moved.zs8", PatternState(kStateSize)))}); },
+                Qt::MoveAction}),
+    [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vantrel
