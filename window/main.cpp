@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <cstdlib>
 
 #include "CommandLine.h"
 #include "frmEditor.h"
