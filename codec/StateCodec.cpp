@@ -30,7 +30,7 @@ Slot DecodeSlot(const fm::EquipmentRun& run, std::uint8_t value) {
 }
 
 Result<FileIdentity> ReadBlock(const std::filesystem::path& path) {
-    return statefile::Read(path, fm::kFirstOffset, fm::kBlockLength, fm::kMinimumFileSize);
+    return statefile::ReadSpan(path, fm::kFirstOffset, fm::kBlockLength, fm::kMinimumFileSize);
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ Result<Saved> SaveState(const std::filesystem::path& path, const EditorFields& f
         error.path = path;
         return error;
     }
-    auto written = statefile::Write(path, patches.value(), loaded, fm::kMinimumFileSize);
+    auto written = statefile::WritePatches(path, patches.value(), loaded, fm::kMinimumFileSize);
     if (written.failed()) return written.error();
 
     // A list with no selection was written as position 0; it shows that now.

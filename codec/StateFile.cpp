@@ -1,109 +1,170 @@
 #include "StateFile.h"
 
-#include <cerrno>
-#include <memory>
+#include <algorithm>
 #include <optional>
-#include <system_error>
+
+#include "FileAccess.h"
 
 namespace vantrel::statefile {
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-std::error_code LastError() { return {errno != 0 ? errno : EIO, std::generic_category()}; }
+using sys::File;
 
 Error OpenError(const std::filesystem::path& path, std::error_code ec) {
-    ErrorKind kind = ErrorKind::ReadFailed;
-    if (ec == std::errc::no_such_file_or_directory) kind = ErrorKind::NotFound;
+    if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory)
+        return Error(ErrorKind::NotFound, path, ec);
     if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted ||
         ec == std::errc::read_only_file_system)
-        kind = ErrorKind::NoPermission;
-    return Error(kind, path, ec);
+        return Error(ErrorKind::NoPermission, path, ec);
+    if (ec == std::errc::is_a_directory || ec == std::errc::no_such_device_or_address) {
+        Error error(ErrorKind::NotRegularFile, path, ec);
+        error.found = ec == std::errc::is_a_directory ? FileKind::Folder : FileKind::Other;
+        return error;
+    }
+    return Error(ErrorKind::ReadFailed, path, ec);
 }
 
-// The file must be an existing regular file; says what it is otherwise.
-std::optional<Error> CheckIsFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (ec) return OpenError(path, ec);
-    if (std::filesystem::is_regular_file(status)) return std::nullopt;
-    Error error(ErrorKind::NotRegularFile, path);
-    switch (status.type()) {
-        case std::filesystem::file_type::directory: error.found = FileKind::Folder; break;
-        case std::filesystem::file_type::fifo: error.found = FileKind::Pipe; break;
-        case std::filesystem::file_type::block:
-        case std::filesystem::file_type::character: error.found = FileKind::Device; break;
-        case std::filesystem::file_type::socket: error.found = FileKind::Socket; break;
-        default: error.found = FileKind::Other; break;
-    }
+Error TooShort(const std::filesystem::path& path, std::uint64_t actual, std::uint64_t required) {
+    Error error(ErrorKind::TooShort, path);
+    error.actualSize = actual;
+    error.requiredSize = required;
     return error;
 }
 
-std::optional<Error> CheckSize(std::FILE* file, const std::filesystem::path& path, std::uint32_t minimumSize,
-                               std::uint64_t& size) {
-    errno = 0;
-    if (std::fseek(file, 0, SEEK_END) != 0) return Error(ErrorKind::ReadFailed, path, LastError());
-    const long end = std::ftell(file);
-    if (end < 0) return Error(ErrorKind::ReadFailed, path, LastError());
-    size = static_cast<std::uint64_t>(end);
-    if (size < minimumSize) {
-        Error error(ErrorKind::TooShort, path);
-        error.actualSize = size;
-        error.requiredSize = minimumSize;
+// Opens and locks the file and checks that it is a regular file of at
+// least `minimumSize` bytes.
+std::optional<Error> OpenChecked(const std::filesystem::path& path, sys::Access access, std::uint64_t minimumSize,
+                                 File& file, sys::FileStatus& status) {
+    if (auto ec = File::Open(path, access, file)) return OpenError(path, ec);
+    bool held = false;
+    const auto lock = access == sys::Access::Read ? sys::LockKind::Shared : sys::LockKind::Exclusive;
+    if (auto ec = file.Lock(lock, held)) return Error(ErrorKind::ReadFailed, path, ec);
+    if (!held) return Error(ErrorKind::Locked, path);
+    if (auto ec = file.Status(status)) return Error(ErrorKind::ReadFailed, path, ec);
+    if (status.kind != FileKind::Regular) {
+        Error error(ErrorKind::NotRegularFile, path);
+        error.found = status.kind;
         return error;
     }
+    if (status.size < minimumSize) return TooShort(path, status.size, minimumSize);
     return std::nullopt;
+}
+
+// What was written before a failure, and what it replaced.
+struct Written {
+    const Runs& runs;
+    const std::vector<std::vector<std::uint8_t>>& old;
+    std::vector<std::size_t> counts;  // bytes written of each run
+};
+
+// Puts the old bytes back where new ones went, and flushes them.
+bool PutBack(const File& file, const Written& written) {
+    bool restored = true;
+    for (std::size_t k = 0; k < written.counts.size(); ++k) {
+        if (written.counts[k] == 0) continue;
+        std::size_t done = 0;
+        const std::span<const std::uint8_t> old(written.old[k].data(), written.counts[k]);
+        if (file.WriteAt(written.runs[k].offset, old, done)) restored = false;
+    }
+    return !file.Flush() && restored;
+}
+
+Error RolledBack(const std::filesystem::path& path, bool restored, std::error_code cause) {
+    return Error(restored ? ErrorKind::WriteFailed : ErrorKind::FailedPartWay, path, cause);
+}
+
+// After a failed close the descriptor is gone: the file is opened once
+// more, under the lock again, to put the old bytes back.
+Error RollBackAfterClose(const std::filesystem::path& path, const sys::FileStatus& status, const Written& written,
+                         std::error_code cause) {
+    File again;
+    sys::FileStatus now;
+    if (OpenChecked(path, sys::Access::ReadWrite, 0, again, now) || now.device != status.device ||
+        now.inode != status.inode)
+        return RolledBack(path, false, cause);
+    const bool restored = PutBack(again, written);
+    return RolledBack(path, restored && !again.Close(), cause);
 }
 
 }  // namespace
 
-Result<FileIdentity> Read(const std::filesystem::path& path, std::uint32_t offset, std::uint32_t length,
-                          std::uint32_t minimumSize) {
-    if (auto e = CheckIsFile(path)) return *e;
-    errno = 0;
-    FileHandle file(Open(path, "rb"));
-    if (!file) return OpenError(path, LastError());
-    std::setvbuf(file.get(), nullptr, _IONBF, 0);  // the block comes in one read call, not through a buffer
-    FileIdentity identity;
-    if (auto e = CheckSize(file.get(), path, minimumSize, identity.size)) return *e;
-    identity.spanOffset = offset;
-    identity.span.resize(length);
-    errno = 0;
-    if (std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) != 0 ||
-        std::fread(identity.span.data(), 1, length, file.get()) != length)
-        return Error(ErrorKind::ReadFailed, path, LastError());
+Result<FileIdentity> ReadSpan(const std::filesystem::path& path, std::uint32_t offset, std::uint32_t length,
+                              std::uint32_t minimumSize) {
+    File file;
+    sys::FileStatus status;
+    if (auto error = OpenChecked(path, sys::Access::Read, minimumSize, file, status)) return *error;
+    const std::uint64_t end = static_cast<std::uint64_t>(offset) + length;
+    if (status.size < end) return TooShort(path, status.size, end);
+
+    FileIdentity identity{status.device, status.inode, status.size, status.modifiedNs, offset,
+                          std::vector<std::uint8_t>(length)};
+    std::size_t done = 0;
+    if (auto ec = file.ReadAt(offset, identity.span, done)) return Error(ErrorKind::ReadFailed, path, ec);
+    if (done < length) return TooShort(path, offset + done, end);  // cut short since the check
     return identity;
 }
 
-Result<FileIdentity> Write(const std::filesystem::path& path, const Patches& patches, const FileIdentity& loaded,
-                           std::uint32_t minimumSize) {
-    if (auto e = CheckIsFile(path)) return *e;
-    errno = 0;
-    FileHandle file(Open(path, "r+b"));
-    if (!file) return OpenError(path, LastError());
-    FileIdentity identity = loaded;
-    if (auto e = CheckSize(file.get(), path, minimumSize, identity.size)) return *e;
+Result<FileIdentity> WritePatches(const std::filesystem::path& path, const Patches& patches,
+                                  const FileIdentity& loaded, std::uint32_t minimumSize) {
+    const Runs runs = GroupRuns(patches);
+    File file;
+    sys::FileStatus before;
+    if (auto error = OpenChecked(path, sys::Access::ReadWrite, minimumSize, file, before)) return *error;
+    const std::uint64_t end = runs.empty() ? 0 : runs.back().end();
+    if (before.size < end) return TooShort(path, before.size, end);
 
-    for (const Run& run : GroupRuns(patches)) {
-        errno = 0;
-        if (std::fseek(file.get(), static_cast<long>(run.offset), SEEK_SET) != 0 ||
-            std::fwrite(run.bytes.data(), 1, run.bytes.size(), file.get()) != run.bytes.size())
-            return Error(ErrorKind::FailedPartWay, path, LastError());
-        for (std::size_t k = 0; k < run.bytes.size(); ++k) {
-            const std::uint64_t at = run.offset + k;
-            if (at >= identity.spanOffset && at < identity.spanOffset + identity.span.size())
-                identity.span[at - identity.spanOffset] = run.bytes[k];
+    // The file that was read, unchanged: the same file, length and time,
+    // and the same bytes where it was read.
+    if (before.device != loaded.device || before.inode != loaded.inode || before.size != loaded.size ||
+        before.modifiedNs != loaded.modifiedNs)
+        return Error(ErrorKind::ChangedSinceOpened, path);
+    FileIdentity after = loaded;
+    std::size_t done = 0;
+    if (auto ec = file.ReadAt(loaded.spanOffset, after.span, done)) return Error(ErrorKind::ReadFailed, path, ec);
+    if (done != loaded.span.size() || after.span != loaded.span) return Error(ErrorKind::ChangedSinceOpened, path);
+
+    // The old bytes of every run, from the span where it covers them.
+    const std::uint64_t spanEnd = loaded.spanOffset + loaded.span.size();
+    std::vector<std::vector<std::uint8_t>> old(runs.size());
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const Run& run = runs[k];
+        old[k].resize(run.bytes.size());
+        if (run.offset >= loaded.spanOffset && run.end() <= spanEnd) {
+            std::copy_n(loaded.span.begin() + (run.offset - loaded.spanOffset), run.bytes.size(), old[k].begin());
+        } else if (auto ec = file.ReadAt(run.offset, old[k], done)) {
+            return Error(ErrorKind::ReadFailed, path, ec);
+        } else if (done != run.bytes.size()) {
+            return TooShort(path, run.offset + done, end);
         }
     }
-    errno = 0;
-    if (std::fflush(file.get()) != 0 || !FlushToDisk(file.get()))
-        return Error(ErrorKind::FailedPartWay, path, LastError());
-    errno = 0;
-    if (std::fclose(file.release()) != 0) return Error(ErrorKind::FailedPartWay, path, LastError());
-    return identity;
+
+    Written written{runs, old, {}};
+    for (const Run& run : runs) {
+        const auto ec = file.WriteAt(run.offset, run.bytes, done);
+        written.counts.push_back(done);
+        if (ec) return RolledBack(path, PutBack(file, written), ec);
+    }
+    if (auto ec = file.Flush()) return RolledBack(path, PutBack(file, written), ec);
+
+    sys::FileStatus now;
+    if (auto ec = file.Status(now)) return RolledBack(path, PutBack(file, written), ec);
+    if (now.size != before.size) {
+        // Another program is rewriting the file; old bytes put back now
+        // would land in the middle of its work.
+        Error error(ErrorKind::ResizedWhileSaving, path);
+        error.actualSize = now.size;
+        error.requiredSize = before.size;
+        return error;
+    }
+    if (auto ec = file.Close()) return RollBackAfterClose(path, now, written, ec);
+
+    after.modifiedNs = now.modifiedNs;
+    for (const Run& run : runs)
+        for (std::size_t k = 0; k < run.bytes.size(); ++k) {
+            const std::uint64_t at = run.offset + k;
+            if (at >= loaded.spanOffset && at < spanEnd) after.span[at - loaded.spanOffset] = run.bytes[k];
+        }
+    return after;
 }
 
 }  // namespace vantrel::statefile

@@ -1,10 +1,10 @@
-// Byte access to a state file by absolute offset. The file is opened only
-// inside each call; every failure comes back as an Error that names the
-// file and the cause.
+// Byte access to a state file by absolute offset, safe against what other
+// programs do to the file meanwhile. The file is opened only inside each
+// call; every failure comes back as an Error that names the file and the
+// cause. Any front end that writes bytes into a state file goes through here.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -28,20 +28,27 @@ struct FileIdentity {
 namespace statefile {
 
 // Reads bytes [offset, offset + length) of a regular file of at least
-// `minimumSize` bytes, and notes the file's identity.
-Result<FileIdentity> Read(const std::filesystem::path& path, std::uint32_t offset, std::uint32_t length,
-                          std::uint32_t minimumSize);
+// `minimumSize` bytes, under a shared lock, and notes the file's identity.
+Result<FileIdentity> ReadSpan(const std::filesystem::path& path, std::uint32_t offset, std::uint32_t length,
+                              std::uint32_t minimumSize);
 
-// Writes the patches in place into a file of at least `minimumSize` bytes,
-// one write per run, then flushes it to disk. The length never changes.
-// Gives the file's identity afterwards, with `loaded`'s span.
-Result<FileIdentity> Write(const std::filesystem::path& path, const Patches& patches, const FileIdentity& loaded,
-                           std::uint32_t minimumSize);
-
-// The system's own calls: open a file by its path, and push a written
-// file's data out to the disk before success is reported.
-std::FILE* Open(const std::filesystem::path& path, const char* mode);
-bool FlushToDisk(std::FILE* file);
+// Writes the patches in place into the file that `loaded` was noted from,
+// as long as it is still that file with the same contents:
+// - under an exclusive lock for the whole save (Locked when another
+//   program keeps it for about two seconds);
+// - nothing is written when the file is not the one that was read, or has
+//   changed since (ChangedSinceOpened), is shorter than `minimumSize` or
+//   than the patches reach (TooShort);
+// - one write per run of consecutive offsets, then a flush to the disk;
+// - when a write, the flush or the close fails, the old bytes of what was
+//   written go back and are flushed: WriteFailed when that worked and the
+//   file is as it was, FailedPartWay when it did not;
+// - the length is checked again at the end: ResizedWhileSaving when
+//   another program changed it meanwhile.
+// The length never changes. Gives the file's identity afterwards, with
+// the span of `loaded` as it now reads.
+Result<FileIdentity> WritePatches(const std::filesystem::path& path, const Patches& patches,
+                                  const FileIdentity& loaded, std::uint32_t minimumSize);
 
 }  // namespace statefile
 }  // namespace vantrel

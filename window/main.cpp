@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "CommandLine.h"
+#include "FileAccess.h"
 #include "frmEditor.h"
 
 namespace {
@@ -15,6 +16,7 @@ void NameTheProgram() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    vantrel::sys::ReportFileSizeLimitAsError();  // a save past `ulimit -f` fails and is reported
     // --help and --version print without a window system, as command-line
     // programs do; reading them ends the process.
     if (vantrel::AsksOnlyForText(argc, argv)) {

@@ -1,0 +1,89 @@
+// The parts of the system layer that every platform shares: the active
+// table, and the loops over it that read, write and lock whole requests.
+#include "FileAccess.h"
+
+#include <thread>
+
+namespace vantrel::sys {
+namespace {
+
+const Calls* active = nullptr;
+
+}  // namespace
+
+const Calls& ActiveCalls() { return active ? *active : SystemCalls(); }
+
+ScopedCalls::ScopedCalls(const Calls& calls) : previous_(active) { active = &calls; }
+ScopedCalls::~ScopedCalls() { active = previous_; }
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        (void)Close();
+        handle_ = other.handle_;
+        open_ = other.open_;
+        other.open_ = false;
+    }
+    return *this;
+}
+
+File::~File() { (void)Close(); }
+
+std::error_code File::Open(const std::filesystem::path& path, Access access, File& file) {
+    NativeHandle handle = 0;
+    if (auto ec = ActiveCalls().open(path, access, handle)) return ec;
+    file = File();
+    file.handle_ = handle;
+    file.open_ = true;
+    return {};
+}
+
+std::error_code File::Status(FileStatus& status) const { return ActiveCalls().status(handle_, status); }
+
+std::error_code File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& done) const {
+    done = 0;
+    while (done < out.size()) {
+        std::size_t step = 0;
+        if (auto ec = ActiveCalls().readAt(handle_, offset + done, out.subspan(done), step)) return ec;
+        if (step == 0) break;  // the end of the file
+        done += step;
+    }
+    return {};
+}
+
+std::error_code File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes, std::size_t& done) const {
+    done = 0;
+    while (done < bytes.size()) {
+        std::size_t step = 0;
+        if (auto ec = ActiveCalls().writeAt(handle_, offset + done, bytes.subspan(done), step)) return ec;
+        if (step == 0) return std::make_error_code(std::errc::io_error);  // no progress and no reason
+        done += step;
+    }
+    return {};
+}
+
+std::error_code File::Flush() const { return ActiveCalls().flush(handle_); }
+
+std::error_code File::Lock(LockKind kind, bool& held) const {
+    const Calls& calls = ActiveCalls();
+    const auto deadline = std::chrono::steady_clock::now() + calls.lockWait;
+    for (;;) {
+        held = false;
+        const std::error_code ec = calls.tryLock(handle_, kind, held);
+        if (ec == std::errc::no_lock_available || ec == std::errc::operation_not_supported ||
+            ec == std::errc::function_not_supported) {
+            held = true;  // no locks on this file system: a save goes on as it would without them
+            return {};
+        }
+        if (ec || held) return ec;
+        if (std::chrono::steady_clock::now() >= deadline) return {};
+        std::this_thread::sleep_for(calls.lockRetry);
+    }
+}
+
+std::error_code File::Close() {
+    if (!open_) return {};
+    open_ = false;
+    return ActiveCalls().close(handle_);
+}
+
+}  // namespace vantrel::sys

@@ -1,0 +1,104 @@
+// The codec's one small system layer: a file opened by path without ever
+// blocking, its type, size and identity from the open descriptor, reads
+// and writes at absolute offsets, a flush to the disk, and an advisory
+// lock. Every call goes through one table of function pointers, so that
+// tests can put a failing call in the place of a real one.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <system_error>
+
+#include "Result.h"
+
+namespace vantrel::sys {
+
+// A file descriptor, or a Windows HANDLE.
+using NativeHandle = std::intptr_t;
+
+enum class Access { Read, ReadWrite };
+enum class LockKind { Shared, Exclusive };
+
+// What the descriptor says about its file.
+struct FileStatus {
+    FileKind kind = FileKind::Other;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;
+};
+
+// The calls the layer makes. Each gives an empty error_code on success.
+struct Calls {
+    std::error_code (*open)(const std::filesystem::path& path, Access access, NativeHandle& handle);
+    std::error_code (*status)(NativeHandle handle, FileStatus& status);
+    // At most out.size() bytes from `offset`; `done` 0 at the end of the file.
+    std::error_code (*readAt)(NativeHandle handle, std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& done);
+    // At most bytes.size() bytes at `offset`; `done` says how many went.
+    std::error_code (*writeAt)(NativeHandle handle, std::uint64_t offset, std::span<const std::uint8_t> bytes,
+                               std::size_t& done);
+    std::error_code (*flush)(NativeHandle handle);  // to the disk itself, not only to the system
+    // One attempt that does not wait: `held` false when another holder has it.
+    std::error_code (*tryLock)(NativeHandle handle, LockKind kind, bool& held);
+    std::error_code (*close)(NativeHandle handle);
+    // How long a lock is waited for, and the pause between attempts.
+    std::chrono::milliseconds lockWait;
+    std::chrono::milliseconds lockRetry;
+};
+
+// The system's own calls, and the table the layer uses now.
+const Calls& SystemCalls();
+const Calls& ActiveCalls();
+
+// Puts `calls` in place of the active table for the life of the object.
+// For tests only; not for use while another thread is in the layer.
+class ScopedCalls {
+public:
+    explicit ScopedCalls(const Calls& calls);
+    ~ScopedCalls();
+    ScopedCalls(const ScopedCalls&) = delete;
+    ScopedCalls& operator=(const ScopedCalls&) = delete;
+
+private:
+    const Calls* previous_;
+};
+
+// Lets a write past the process's file-size limit fail with EFBIG
+// instead of ending the process with SIGXFSZ. The program calls it first
+// thing; elsewhere a no-op.
+void ReportFileSizeLimitAsError();
+
+// An open file, closed when it goes out of scope.
+class File {
+public:
+    File() = default;
+    File(File&& other) noexcept : handle_(other.handle_), open_(other.open_) { other.open_ = false; }
+    File& operator=(File&& other) noexcept;
+    ~File();
+
+    // Opens without waiting for anything: a pipe, a device or a folder
+    // opens (and is then told apart by Status()) where the system allows.
+    static std::error_code Open(const std::filesystem::path& path, Access access, File& file);
+
+    std::error_code Status(FileStatus& status) const;
+    // Exactly out.size() bytes from `offset`; `done` fewer at the end of the file.
+    std::error_code ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& done) const;
+    // All of `bytes` at `offset`; `done` says how many went before a failure.
+    std::error_code WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes, std::size_t& done) const;
+    std::error_code Flush() const;
+    // Takes the lock, waiting up to the table's lockWait; `held` false when
+    // another holder kept it that long. A file system without locks gives
+    // `held` true: there is nothing to wait for.
+    std::error_code Lock(LockKind kind, bool& held) const;
+    // Closes now and says whether the system reported a failure.
+    std::error_code Close();
+
+private:
+    NativeHandle handle_ = 0;
+    bool open_ = false;
+};
+
+}  // namespace vantrel::sys

@@ -1,0 +1,119 @@
+// The system layer on POSIX systems: descriptors, pread/pwrite, fsync
+// (F_FULLFSYNC on macOS) and flock.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "FileAccess.h"
+
+namespace vantrel::sys {
+namespace {
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+int Fd(NativeHandle handle) { return static_cast<int>(handle); }
+
+FileKind KindOf(mode_t mode) {
+    if (S_ISREG(mode)) return FileKind::Regular;
+    if (S_ISDIR(mode)) return FileKind::Folder;
+    if (S_ISFIFO(mode)) return FileKind::Pipe;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return FileKind::Device;
+    if (S_ISSOCK(mode)) return FileKind::Socket;
+    return FileKind::Other;
+}
+
+std::int64_t ModifiedNs(const struct stat& info) {
+#if defined(__APPLE__)
+    const auto& time = info.st_mtimespec;
+#else
+    const auto& time = info.st_mtim;
+#endif
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+// O_NONBLOCK: opening a pipe or a device never waits for the other end.
+// Symbolic links are followed, as the user expects of a path.
+std::error_code Open(const std::filesystem::path& path, Access access, NativeHandle& handle) {
+    const int mode = access == Access::Read ? O_RDONLY : O_RDWR;
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), mode | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return LastError();
+    handle = fd;
+    return {};
+}
+
+std::error_code Status(NativeHandle handle, FileStatus& status) {
+    struct stat info {};
+    if (::fstat(Fd(handle), &info) != 0) return LastError();
+    status.kind = KindOf(info.st_mode);
+    status.device = static_cast<std::uint64_t>(info.st_dev);
+    status.inode = static_cast<std::uint64_t>(info.st_ino);
+    status.size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    status.modifiedNs = ModifiedNs(info);
+    return {};
+}
+
+std::error_code ReadAt(NativeHandle handle, std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& done) {
+    ssize_t n = -1;
+    do {
+        n = ::pread(Fd(handle), out.data(), out.size(), static_cast<off_t>(offset));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return LastError();
+    done = static_cast<std::size_t>(n);
+    return {};
+}
+
+std::error_code WriteAt(NativeHandle handle, std::uint64_t offset, std::span<const std::uint8_t> bytes,
+                        std::size_t& done) {
+    ssize_t n = -1;
+    do {
+        n = ::pwrite(Fd(handle), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return LastError();
+    done = static_cast<std::size_t>(n);
+    return {};
+}
+
+std::error_code Flush(NativeHandle handle) {
+#if defined(__APPLE__)
+    // fsync on macOS leaves the data in the drive's cache; F_FULLFSYNC does not.
+    if (::fcntl(Fd(handle), F_FULLFSYNC) == 0) return {};
+#endif
+    if (::fsync(Fd(handle)) != 0) return LastError();
+    return {};
+}
+
+std::error_code TryLock(NativeHandle handle, LockKind kind, bool& held) {
+    const int operation = (kind == LockKind::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+    int result = -1;
+    do {
+        result = ::flock(Fd(handle), operation);
+    } while (result != 0 && errno == EINTR);
+    held = result == 0;
+    if (held || errno == EWOULDBLOCK) return {};
+    return LastError();
+}
+
+// The descriptor is gone after close() whatever it reports, so EINTR is
+// not retried.
+std::error_code Close(NativeHandle handle) {
+    if (::close(Fd(handle)) != 0 && errno != EINTR) return LastError();
+    return {};
+}
+
+constexpr Calls kSystemCalls{Open,  Status,         ReadAt, WriteAt, Flush, TryLock, Close,
+                             std::chrono::milliseconds(2000), std::chrono::milliseconds(20)};
+
+}  // namespace
+
+const Calls& SystemCalls() { return kSystemCalls; }
+
+void ReportFileSizeLimitAsError() { std::signal(SIGXFSZ, SIG_IGN); }
+
+}  // namespace vantrel::sys
