@@ -63,6 +63,10 @@ std::error_code File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t
 
 std::error_code File::Flush() const { return ActiveCalls().flush(handle_); }
 
+std::error_code File::SetModified(std::int64_t modifiedNs) const {
+    return ActiveCalls().setModified(handle_, modifiedNs);
+}
+
 std::error_code File::Lock(LockKind kind, bool& held) const {
     const Calls& calls = ActiveCalls();
     const auto deadline = std::chrono::steady_clock::now() + calls.lockWait;

@@ -41,6 +41,8 @@ struct Calls {
     std::error_code (*writeAt)(NativeHandle handle, std::uint64_t offset, std::span<const std::uint8_t> bytes,
                                std::size_t& done);
     std::error_code (*flush)(NativeHandle handle);  // to the disk itself, not only to the system
+    // Sets the modification time back, as after putting old bytes back.
+    std::error_code (*setModified)(NativeHandle handle, std::int64_t modifiedNs);
     // One attempt that does not wait: `held` false when another holder has it.
     std::error_code (*tryLock)(NativeHandle handle, LockKind kind, bool& held);
     std::error_code (*close)(NativeHandle handle);
@@ -89,6 +91,7 @@ public:
     // All of `bytes` at `offset`; `done` says how many went before a failure.
     std::error_code WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes, std::size_t& done) const;
     std::error_code Flush() const;
+    std::error_code SetModified(std::int64_t modifiedNs) const;
     // Takes the lock, waiting up to the table's lockWait; `held` false when
     // another holder kept it that long. A file system without locks gives
     // `held` true: there is nothing to wait for.

@@ -89,6 +89,15 @@ std::error_code Flush(NativeHandle handle) {
     return {};
 }
 
+std::error_code SetModified(NativeHandle handle, std::int64_t modifiedNs) {
+    struct timespec times[2] {};
+    times[0].tv_nsec = UTIME_OMIT;  // the access time stays
+    times[1].tv_sec = static_cast<time_t>(modifiedNs / 1'000'000'000);
+    times[1].tv_nsec = static_cast<long>(modifiedNs % 1'000'000'000);
+    if (::futimens(Fd(handle), times) != 0) return LastError();
+    return {};
+}
+
 std::error_code TryLock(NativeHandle handle, LockKind kind, bool& held) {
     const int operation = (kind == LockKind::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
     int result = -1;
@@ -107,7 +116,7 @@ std::error_code Close(NativeHandle handle) {
     return {};
 }
 
-constexpr Calls kSystemCalls{Open,  Status,         ReadAt, WriteAt, Flush, TryLock, Close,
+constexpr Calls kSystemCalls{Open,    Status, ReadAt, WriteAt, Flush, SetModified, TryLock, Close,
                              std::chrono::milliseconds(2000), std::chrono::milliseconds(20)};
 
 }  // namespace

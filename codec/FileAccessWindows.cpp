@@ -81,6 +81,13 @@ std::error_code Flush(NativeHandle handle) {
     return {};
 }
 
+std::error_code SetModified(NativeHandle handle, std::int64_t modifiedNs) {
+    const std::uint64_t ticks = static_cast<std::uint64_t>(modifiedNs / 100 + 116444736000000000LL);
+    FILETIME time{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+    if (!::SetFileTime(Native(handle), nullptr, nullptr, &time)) return LastError();
+    return {};
+}
+
 // The whole file, and beyond its end.
 std::error_code TryLock(NativeHandle handle, LockKind kind, bool& held) {
     OVERLAPPED from = At(0);
@@ -95,7 +102,7 @@ std::error_code Close(NativeHandle handle) {
     return {};
 }
 
-constexpr Calls kSystemCalls{Open,  Status,         ReadAt, WriteAt, Flush, TryLock, Close,
+constexpr Calls kSystemCalls{Open,    Status, ReadAt, WriteAt, Flush, SetModified, TryLock, Close,
                              std::chrono::milliseconds(2000), std::chrono::milliseconds(20)};
 
 }  // namespace

@@ -22,7 +22,8 @@ enum class ErrorKind {
     ReadFailed,          // opening or reading failed for another reason
     WriteFailed,         // a write failed, and the old bytes were put back: the file is as it was
     FailedPartWay,       // a write failed, and the old bytes could not be put back
-    ResizedWhileSaving,  // another program changed the length during the save: `actualSize` now
+    ChangedWhileSaving,  // another program changed the file during the save: its length, from
+                         // `requiredSize` to `actualSize`, or what the save had just written
     ChangedSinceOpened,  // not the file that was read, or changed since: nothing was written
     Locked,              // another program holds the file's lock: nothing was written
     BadFields,           // texts the encodings cannot take: `fields` lists them, nothing was written
@@ -75,8 +76,8 @@ struct Error {
     std::filesystem::path path;
     std::error_code system;            // the system's own error, where there was one
     FileKind found = FileKind::Regular;  // NotRegularFile
-    std::uint64_t actualSize = 0;      // TooShort, ResizedWhileSaving
-    std::uint64_t requiredSize = 0;    // TooShort; ResizedWhileSaving: the length before
+    std::uint64_t actualSize = 0;      // TooShort, ChangedWhileSaving
+    std::uint64_t requiredSize = 0;    // TooShort; ChangedWhileSaving: the length before
     std::vector<FieldProblem> fields;  // BadFields
 };
 

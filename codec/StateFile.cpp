@@ -54,10 +54,13 @@ std::optional<Error> OpenChecked(const std::filesystem::path& path, sys::Access 
 struct Written {
     const Runs& runs;
     const std::vector<std::vector<std::uint8_t>>& old;
+    std::int64_t modifiedNs;          // the file's time before
     std::vector<std::size_t> counts;  // bytes written of each run
 };
 
-// Puts the old bytes back where new ones went, and flushes them.
+// Puts the old bytes back where new ones went, with the old modification
+// time, and flushes them. The time is only for the next save's check: a
+// file whose time cannot be set back still holds what it held.
 bool PutBack(const File& file, const Written& written) {
     bool restored = true;
     for (std::size_t k = 0; k < written.counts.size(); ++k) {
@@ -66,6 +69,7 @@ bool PutBack(const File& file, const Written& written) {
         const std::span<const std::uint8_t> old(written.old[k].data(), written.counts[k]);
         if (file.WriteAt(written.runs[k].offset, old, done)) restored = false;
     }
+    if (restored) (void)file.SetModified(written.modifiedNs);
     return !file.Flush() && restored;
 }
 
@@ -138,7 +142,7 @@ Result<FileIdentity> WritePatches(const std::filesystem::path& path, const Patch
         }
     }
 
-    Written written{runs, old, {}};
+    Written written{runs, old, before.modifiedNs, {}};
     for (const Run& run : runs) {
         const auto ec = file.WriteAt(run.offset, run.bytes, done);
         written.counts.push_back(done);
@@ -148,22 +152,26 @@ Result<FileIdentity> WritePatches(const std::filesystem::path& path, const Patch
 
     sys::FileStatus now;
     if (auto ec = file.Status(now)) return RolledBack(path, PutBack(file, written), ec);
-    if (now.size != before.size) {
-        // Another program is rewriting the file; old bytes put back now
-        // would land in the middle of its work.
-        Error error(ErrorKind::ResizedWhileSaving, path);
-        error.actualSize = now.size;
-        error.requiredSize = before.size;
-        return error;
-    }
-    if (auto ec = file.Close()) return RollBackAfterClose(path, now, written, ec);
-
-    after.modifiedNs = now.modifiedNs;
     for (const Run& run : runs)
         for (std::size_t k = 0; k < run.bytes.size(); ++k) {
             const std::uint64_t at = run.offset + k;
             if (at >= loaded.spanOffset && at < spanEnd) after.span[at - loaded.spanOffset] = run.bytes[k];
         }
+    // Another program that truncated the file meanwhile shows in its length,
+    // or, where the writes made it as long again, in the span. Old bytes put
+    // back now would land in the middle of its work, so they are not.
+    std::vector<std::uint8_t> reads(after.span.size());
+    const auto readError = file.ReadAt(loaded.spanOffset, reads, done);
+    if (now.size != before.size || (!readError && reads != after.span)) {
+        Error error(ErrorKind::ChangedWhileSaving, path);
+        error.actualSize = now.size;
+        error.requiredSize = before.size;
+        return error;
+    }
+    if (readError) return RolledBack(path, PutBack(file, written), readError);
+    if (auto ec = file.Close()) return RollBackAfterClose(path, now, written, ec);
+
+    after.modifiedNs = now.modifiedNs;
     return after;
 }
 

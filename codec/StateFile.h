@@ -43,8 +43,9 @@ Result<FileIdentity> ReadSpan(const std::filesystem::path& path, std::uint32_t o
 // - when a write, the flush or the close fails, the old bytes of what was
 //   written go back and are flushed: WriteFailed when that worked and the
 //   file is as it was, FailedPartWay when it did not;
-// - the length is checked again at the end: ResizedWhileSaving when
-//   another program changed it meanwhile.
+// - the length, and the span as it must now read, are checked again at
+//   the end: ChangedWhileSaving when another program changed the file
+//   meanwhile (locks bind only programs that take them).
 // The length never changes. Gives the file's identity afterwards, with
 // the span of `loaded` as it now reads.
 Result<FileIdentity> WritePatches(const std::filesystem::path& path, const Patches& patches,

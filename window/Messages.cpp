@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 #include <QWidget>
 #include <variant>
@@ -74,6 +75,12 @@ QString BadFields(const Error& error) {
         .arg(lines.join(QLatin1Char('\n')));
 }
 
+// The name of the file without its folder, in quotes.
+QString QuotedName(const std::filesystem::path& path) { return Quoted(path.filename()); }
+
+// Problems and the question carry the program's name, which is its main window's title.
+QString Title(QWidget* owner) { return owner ? owner->window()->windowTitle() : QString(); }
+
 // QMessageBox::Warning is the exclamation icon.
 void Show(QWidget* owner, const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, owner);
@@ -120,13 +127,18 @@ QString SaveProblemText(const Error& error) {
             return Words::tr("Writing to %1 failed: %2. The save did not finish, so the file may hold only part of "
                              "the new values. Check the disk and save again.")
                 .arg(file, Cause(error));
-        case ErrorKind::ResizedWhileSaving:
-            return Words::tr("The length of %1 changed from %2 to %3 bytes while it was being saved: another program "
-                             "is writing it. The file may hold only part of the new values. Close the other program, "
-                             "then open the file again.")
-                .arg(file)
-                .arg(error.requiredSize)
-                .arg(error.actualSize);
+        case ErrorKind::ChangedWhileSaving: {
+            const QString what =
+                error.actualSize != error.requiredSize
+                    ? Words::tr("The length of %1 changed from %2 to %3 bytes while it was being saved: another "
+                                "program is writing it.")
+                          .arg(file)
+                          .arg(error.requiredSize)
+                          .arg(error.actualSize)
+                    : Words::tr("Another program changed %1 while it was being saved.").arg(file);
+            return what + Words::tr(" The file may hold only part of the new values. Close the other program, "
+                                    "then open the file again.");
+        }
         case ErrorKind::ChangedSinceOpened:
             return Words::tr("%1 has changed on disk since it was opened. %2 Open it again to see what it holds now.")
                 .arg(file, nothing);
@@ -137,11 +149,26 @@ QString SaveProblemText(const Error& error) {
     return Words::tr("Could not save %1. %2").arg(file, nothing);
 }
 
+QString ChangedOnDiskText(const std::filesystem::path& path) {
+    return Words::tr("%1 has changed on disk since it was opened, perhaps because the emulator saved into it.\n\n"
+                     "Overwrite saves the values shown here into the file as it is now; what the editor does not "
+                     "show keeps what the other program wrote.\n"
+                     "Cancel saves nothing and leaves the file as it is.")
+        .arg(QuotedName(path));
+}
+
 void BoxMessages::Saved(QWidget* owner) { Show(owner, Words::tr("Saved"), Words::tr("Your State was cheated/saved")); }
 
-// Problems carry the program's name, which is its main window's title.
-void BoxMessages::Problem(QWidget* owner, const QString& text) {
-    Show(owner, owner ? owner->window()->windowTitle() : QString(), text);
+void BoxMessages::Problem(QWidget* owner, const QString& text) { Show(owner, Title(owner), text); }
+
+bool BoxMessages::AskOverwrite(QWidget* owner, const QString& text) {
+    QMessageBox box(QMessageBox::Question, Title(owner), text, QMessageBox::NoButton, owner);
+    QPushButton* overwrite = box.addButton(Words::tr("Overwrite"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == overwrite;
 }
 
 }  // namespace vantrel

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <filesystem>
 
 #include "Result.h"
 
@@ -14,6 +15,9 @@ namespace vantrel {
 // Why a file could not be opened, or a state not saved, and what to do.
 QString LoadProblemText(const Error& error);
 QString SaveProblemText(const Error& error);
+// The question when the file changed on disk after it was read: what
+// happened, and what each answer does.
+QString ChangedOnDiskText(const std::filesystem::path& path);
 
 class Messages {
 public:
@@ -22,13 +26,17 @@ public:
     virtual void Saved(QWidget* owner) = 0;
     // Loading or saving failed; `text` says why and what to do.
     virtual void Problem(QWidget* owner, const QString& text) = 0;
+    // Asks `text`; true for Overwrite, false for Cancel.
+    virtual bool AskOverwrite(QWidget* owner, const QString& text) = 0;
 };
 
-// Modal message boxes with one OK button, waiting until dismissed.
+// Modal message boxes, waiting until dismissed: one OK button, or for the
+// question Overwrite and Cancel, Cancel the default for Return and Escape.
 class BoxMessages final : public Messages {
 public:
     void Saved(QWidget* owner) override;
     void Problem(QWidget* owner, const QString& text) override;
+    bool AskOverwrite(QWidget* owner, const QString& text) override;
 };
 
 }  // namespace vantrel

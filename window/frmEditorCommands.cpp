@@ -149,21 +149,40 @@ void frmEditor::dropEvent(QDropEvent* event) {
     if (const std::optional<QString> path = TakeDrop(event)) OpenStateLater(*path);
 }
 
-// Writes into the file last opened. The busy pointer is back before the
-// "Saved" box comes up, so the user clicks OK with the usual pointer.
+// Writes into the file last opened. The busy pointer is back before any
+// box comes up, so the user answers it with the usual pointer.
 void frmEditor::mnuFileSave_Click() {
-    auto saved = [&] {
-        BusyPointer busy;
-        return store_->Save(ToPath(OSdlg_.FileName()), Fields(), loaded_);
-    }();
-    if (saved.skipped()) return;
-    if (saved.failed()) {
-        messages_->Problem(this, SaveProblemText(saved.error()));
-        return;
+    const std::filesystem::path path = ToPath(OSdlg_.FileName());
+    const EditorFields fields = Fields();
+    FileIdentity against = loaded_;
+    for (;;) {
+        auto saved = [&] {
+            BusyPointer busy;
+            return store_->Save(path, fields, against);
+        }();
+        if (saved.skipped()) return;
+        if (saved.ok()) {
+            ShowFields(saved.value().fields);  // lists that had no selection now show "Nothing"
+            loaded_ = std::move(saved.value().identity);
+            messages_->Saved(this);
+            return;
+        }
+        if (saved.error().kind != ErrorKind::ChangedSinceOpened) {
+            messages_->Problem(this, SaveProblemText(saved.error()));
+            return;
+        }
+        if (!messages_->AskOverwrite(this, ChangedOnDiskText(path))) return;
+        // Overwrite: the file as it is now is what the save checks against.
+        auto now = [&] {
+            BusyPointer busy;
+            return store_->Identify(path);
+        }();
+        if (!now.ok()) {
+            messages_->Problem(this, SaveProblemText(now.error()));
+            return;
+        }
+        against = std::move(now.value());
     }
-    ShowFields(saved.value().fields);  // lists that had no selection now show "Nothing"
-    loaded_ = std::move(saved.value().identity);
-    messages_->Saved(this);
 }
 
 // Ends the program at once; nothing is saved or asked.

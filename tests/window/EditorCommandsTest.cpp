@@ -10,14 +10,20 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <sys/stat.h>
+
 #include <deque>
+#include <functional>
 
 #include "CommonDialog.h"
 #include "Controls.h"
+#include "FileAccess.h"
 #include "Messages.h"
 #include "ModalHelper.h"
 #include "StateFixture.h"
@@ -70,12 +76,14 @@ public:
     std::optional<QString> ChooseFileToOpen(QWidget* owner, const QString& nameFilter) override {
         owners.push_back(owner);
         nameFilters.push_back(nameFilter);
+        if (beforeAnswer) beforeAnswer();
         if (answers.empty()) return std::nullopt;
         auto answer = answers.front();
         answers.pop_front();
         return answer;
     }
     std::deque<std::optional<QString>> answers;
+    std::function<void()> beforeAnswer;  // what happens to the disk while the dialog is up
     std::vector<QWidget*> owners;
     std::vector<QString> nameFilters;
 };
@@ -92,8 +100,19 @@ public:
         problems.push_back(text);
         Note(owner);
     }
+    // Answers from a queue; Cancel when it is empty.
+    bool AskOverwrite(QWidget* owner, const QString& text) override {
+        questions.push_back(text);
+        Note(owner);
+        if (overwriteAnswers.empty()) return false;
+        const bool answer = overwriteAnswers.front();
+        overwriteAnswers.pop_front();
+        return answer;
+    }
     int saved = 0;
     std::vector<QString> problems;
+    std::vector<QString> questions;
+    std::deque<bool> overwriteAnswers;
     std::vector<QWidget*> owners;
     bool busyWhenShown = false;
 
@@ -598,6 +617,198 @@ TEST_F(EditorCommandsTest, OpenEditSaveWritesExactlyTheExpectedBytes) {
     ASSERT_NE(equipped, nullptr);
     EXPECT_EQ(equipped->currentIndex(), 0);
     EXPECT_EQ(equipped->currentText(), QStringLiteral("Nothing"));
+}
+
+// ---- What other programs do to the file -----------------------------------
+
+// The file as another program saves it after the editor read it: other
+// bytes throughout, the same length.
+QByteArray OtherProgramsState() { return MakeState(77); }
+
+TEST_F(EditorCommandsTest, AFileChangedSinceOpenedIsOverwrittenOnlyWhenTheUserSaysSo) {
+    const QByteArray first = MakeState();
+    const QString path = WriteState(QStringLiteral("slot.zst"), first);
+    Open(path);
+    ClickTab(4);
+    TypeInto(QStringLiteral("txtStr(0)"), QStringLiteral("55"));
+    const QByteArray other = OtherProgramsState();
+    WriteState(QStringLiteral("slot.zst"), other);
+
+    Save();  // answered with Cancel
+    ASSERT_EQ(messages_->questions.size(), 1u);
+    EXPECT_TRUE(messages_->questions[0].contains(QStringLiteral("\"slot.zst\""))) << messages_->questions[0].toStdString();
+    EXPECT_TRUE(messages_->questions[0].contains(QStringLiteral("changed on disk since it was opened")));
+    EXPECT_EQ(messages_->saved, 0);
+    EXPECT_TRUE(messages_->problems.empty());
+    EXPECT_EQ(ReadFile(path), other);
+
+    messages_->overwriteAnswers.push_back(true);
+    Save();  // asked again, and answered with Overwrite
+    EXPECT_EQ(messages_->questions.size(), 2u);
+    ASSERT_EQ(messages_->saved, 1);
+    const QByteArray overwritten = ReadFile(path);
+    ASSERT_EQ(overwritten.size(), other.size());
+    EXPECT_EQ(ByteAt(overwritten, kHero + kStrength), 55);
+    EXPECT_EQ(ByteAt(overwritten, kGirl + kStrength), ByteAt(first, kGirl + kStrength));  // the window's values
+    EXPECT_EQ(overwritten.left(kHelmets), other.left(kHelmets));  // and what the editor never writes stays
+    EXPECT_EQ(overwritten.mid(kHero + 12, 10), other.mid(kHero + 12, 10));
+
+    Save();  // the file is as the editor left it: no question
+    EXPECT_EQ(messages_->questions.size(), 2u);
+    EXPECT_EQ(messages_->saved, 2);
+    EXPECT_FALSE(messages_->busyWhenShown);
+    using Call = WatchingStore::Call;
+    EXPECT_EQ(store_->calls, (std::vector<Call>{{"Load", true}, {"Save", true}, {"Save", true}, {"Identify", true},
+                                                {"Save", true}, {"Save", true}}));
+}
+
+struct AnswerKeyCase {
+    const char* name;
+    Qt::Key key;
+    friend std::ostream& operator<<(std::ostream& out, const AnswerKeyCase& c) { return out << c.name; }
+};
+
+class ChangedOnDiskBoxTest : public EditorCommandsTest, public ::testing::WithParamInterface<AnswerKeyCase> {};
+
+// The real question box: Cancel is the default, and Return and Escape
+// both leave the file exactly as the other program wrote it.
+TEST_P(ChangedOnDiskBoxTest, ReturnAndEscapeCancel) {
+    const QString path = WriteState(QStringLiteral("slot.zst"), MakeState());
+    Open(path);
+    ClickTab(4);
+    TypeInto(QStringLiteral("txtStr(0)"), QStringLiteral("55"));
+    const QByteArray other = OtherProgramsState();
+    WriteState(QStringLiteral("slot.zst"), other);
+    editor_.setMessages(std::make_unique<BoxMessages>());
+    messages_ = nullptr;
+
+    struct Shown {
+        QString title, text, defaultButton, escapeButton, answer;
+        QStringList buttons;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+    } shown;
+    bool seen = false;
+    test::WhenModalAppears([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        seen = true;
+        auto caption = [](QAbstractButton* b) { return b ? b->text().remove(QLatin1Char('&')) : QString(); };
+        shown.title = box->windowTitle();
+        shown.text = box->text();
+        shown.icon = box->icon();
+        shown.defaultButton = caption(box->defaultButton());
+        shown.escapeButton = caption(box->escapeButton());
+        for (QAbstractButton* b : box->buttons()) shown.buttons << caption(b);
+        QTest::keyClick(box, GetParam().key);
+        shown.answer = caption(box->clickedButton());
+    });
+    Save();
+
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(shown.title, QStringLiteral("Vantrel"));
+    EXPECT_TRUE(shown.text.contains(QStringLiteral("\"slot.zst\" has changed on disk since it was opened")))
+        << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.contains(QStringLiteral("Overwrite saves")));
+    EXPECT_TRUE(shown.text.contains(QStringLiteral("Cancel saves nothing")));
+    EXPECT_EQ(shown.icon, QMessageBox::Question);
+    shown.buttons.sort();
+    EXPECT_EQ(shown.buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Overwrite")}));
+    EXPECT_EQ(shown.defaultButton, QStringLiteral("Cancel"));
+    EXPECT_EQ(shown.escapeButton, QStringLiteral("Cancel"));
+    EXPECT_EQ(shown.answer, QStringLiteral("Cancel"));
+    EXPECT_EQ(ReadFile(path), other);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ChangedOnDiskBoxTest,
+                         ::testing::Values(AnswerKeyCase{"Return", Qt::Key_Return}, AnswerKeyCase{"Escape", Qt::Key_Escape}),
+                         [](const ::testing::TestParamInfo<AnswerKeyCase>& info) { return std::string(info.param.name); });
+
+// Replaces the file at `path` with a named pipe that nothing writes into.
+void TurnIntoPipe(const QString& path) {
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+}
+
+TEST_F(EditorCommandsTest, APathThatBecomesAPipeGivesAMessageAndTheWindowGoesOn) {
+    const QString good = WriteState(QStringLiteral("good.zst"), MakeState());
+    Open(good);
+    ClickTab(4);
+    TypeInto(QStringLiteral("txtStr(0)"), QStringLiteral("44"));
+    const EditorFields before = editor_.Fields();
+
+    // Chosen as a file; a pipe by the time it is opened.
+    const QString racing = WriteState(QStringLiteral("racing.zst"), MakeState(5));
+    chooser_->beforeAnswer = [&racing] { TurnIntoPipe(racing); };
+    Open(racing);
+    chooser_->beforeAnswer = nullptr;
+    ASSERT_EQ(messages_->problems.size(), 1u);
+    EXPECT_TRUE(messages_->problems[0].contains(QStringLiteral("is a pipe"))) << messages_->problems[0].toStdString();
+    EXPECT_EQ(editor_.Fields(), before);
+
+    Save();  // still into the file opened before
+    EXPECT_EQ(messages_->saved, 1);
+    EXPECT_EQ(ByteAt(ReadFile(good), kHero + kStrength), 44);
+
+    TurnIntoPipe(good);
+    Save();
+    ASSERT_EQ(messages_->problems.size(), 2u);
+    EXPECT_TRUE(messages_->problems[1].contains(QStringLiteral("is a pipe")));
+    EXPECT_TRUE(messages_->problems[1].contains(QStringLiteral("Nothing was saved")));
+    EXPECT_EQ(messages_->saved, 1);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(EditorCommandsTest, ANonAsciiPathGoesFromTheDialogToTheBytesAndIntoMessages) {
+    const QString path = WriteState(QString::fromUtf8("Zustand äöü 雪 ①.zst"), MakeState());
+    Open(path);
+    ASSERT_TRUE(messages_->problems.empty());
+    ClickTab(4);
+    TypeInto(QStringLiteral("txtStr(0)"), QStringLiteral("66"));
+    Save();
+    EXPECT_EQ(messages_->saved, 1);
+    EXPECT_EQ(ByteAt(ReadFile(path), kHero + kStrength), 66);
+
+    const QString missing = dir_.filePath(QString::fromUtf8("fehlt ß 雪.zst"));
+    Open(missing);
+    ASSERT_EQ(messages_->problems.size(), 1u);
+    EXPECT_TRUE(messages_->problems[0].contains(QLatin1Char('"') + missing + QLatin1Char('"')))
+        << messages_->problems[0].toStdString();
+}
+
+// The third write of a save fails: the window says nothing was saved, the
+// file holds what it held, and the next save goes through without a question.
+int writesSoFar = 0;
+std::error_code ThirdWriteFails(sys::NativeHandle handle, std::uint64_t offset, std::span<const std::uint8_t> bytes,
+                                std::size_t& done) {
+    if (++writesSoFar == 3) return std::make_error_code(std::errc::io_error);
+    return sys::SystemCalls().writeAt(handle, offset, bytes, done);
+}
+
+TEST_F(EditorCommandsTest, AFailedWriteIsReportedAndLeavesTheFileAsItWas) {
+    const QByteArray original = MakeState();
+    const QString path = WriteState(QStringLiteral("slot.zst"), original);
+    Open(path);
+    ClickTab(4);
+    TypeInto(QStringLiteral("txtStr(0)"), QStringLiteral("33"));
+    {
+        sys::Calls failing = sys::SystemCalls();
+        failing.writeAt = ThirdWriteFails;
+        writesSoFar = 0;
+        const sys::ScopedCalls scoped(failing);
+        Save();
+    }
+    ASSERT_EQ(messages_->problems.size(), 1u);
+    EXPECT_TRUE(messages_->problems[0].contains(QStringLiteral("Nothing was saved: the file is as it was")))
+        << messages_->problems[0].toStdString();
+    EXPECT_EQ(messages_->saved, 0);
+    EXPECT_EQ(ReadFile(path), original);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    Save();
+    EXPECT_TRUE(messages_->questions.empty());
+    EXPECT_EQ(messages_->saved, 1);
+    EXPECT_EQ(ByteAt(ReadFile(path), kHero + kStrength), 33);
 }
 
 // ---- Exit, the close box, and the Help menu ------------------------------

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QWidget>
 
 #include "Messages.h"
@@ -65,6 +66,49 @@ INSTANTIATE_TEST_SUITE_P(
                 QStringLiteral("Vantrel"), QStringLiteral("The file is too short.")}),
     [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
+// The question: Overwrite says yes; Return and Escape, and the Cancel
+// button, say no.
+TEST(BoxMessagesQuestion, OnlyOverwriteSaysYes) {
+    QWidget owner;
+    owner.setWindowTitle(QStringLiteral("Vantrel"));
+    owner.show();
+    struct Answer {
+        const char* name;
+        std::function<void(QMessageBox*)> give;
+        bool overwrite;
+    };
+    auto click = [](const QString& caption) {
+        return [caption](QMessageBox* box) {
+            for (QAbstractButton* b : box->buttons())
+                if (b->text().remove(QLatin1Char('&')) == caption) return b->click();
+            ADD_FAILURE() << "no button " << caption.toStdString();
+            box->reject();
+        };
+    };
+    const Answer answers[] = {
+        {"Overwrite", click(QStringLiteral("Overwrite")), true},
+        {"Cancel", click(QStringLiteral("Cancel")), false},
+        {"Return", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, false},
+        {"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, false},
+    };
+    for (const Answer& answer : answers) {
+        SCOPED_TRACE(answer.name);
+        bool seen = false;
+        test::WhenModalAppears([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            seen = true;
+            EXPECT_EQ(box->windowTitle(), QStringLiteral("Vantrel"));
+            EXPECT_EQ(box->text(), QStringLiteral("The question."));
+            EXPECT_EQ(box->parentWidget(), &owner);
+            answer.give(box);
+        });
+        BoxMessages messages;
+        EXPECT_EQ(messages.AskOverwrite(&owner, QStringLiteral("The question.")), answer.overwrite);
+        EXPECT_TRUE(seen);
+    }
+}
+
 // ---- The words ------------------------------------------------------------
 
 Error Made(ErrorKind kind, std::error_code system = {}) { return Error(kind, "/saves/slot.zst", system); }
@@ -89,7 +133,7 @@ std::vector<WordingCase> WordingCases() {
     Error tooShort = Made(ErrorKind::TooShort);
     tooShort.actualSize = 100;
     tooShort.requiredSize = 61922;
-    Error resized = Made(ErrorKind::ResizedWhileSaving);
+    Error resized = Made(ErrorKind::ChangedWhileSaving);
     resized.requiredSize = 61922;
     resized.actualSize = 4096;
     Error fields = Made(ErrorKind::BadFields);
@@ -124,8 +168,13 @@ std::vector<WordingCase> WordingCases() {
          "The length of " + file + " changed from 61922 to 4096 bytes while it was being saved: another program is "
                                    "writing it. The file may hold only part of the new values. Close the other "
                                    "program, then open the file again."},
+        {"SaveChangedWhileSaving", true, Made(ErrorKind::ChangedWhileSaving),
+         "Another program changed " + file + " while it was being saved. The file may hold only part of the new "
+                                             "values. Close the other program, then open the file again."},
         {"SaveLocked", true, Made(ErrorKind::Locked),
          "Another program is writing " + file + ". Nothing was saved. Wait until it has finished, then save again."},
+        {"SaveChanged", true, Made(ErrorKind::ChangedSinceOpened),
+         file + " has changed on disk since it was opened. Nothing was saved. Open it again to see what it holds now."},
         {"SaveBadFields", true, fields,
          "The state was not saved, because these fields cannot be written:\n\n"
          "Girl: Strength (\"300\"): enter a whole number from 0 to 255\n"
