@@ -236,7 +236,7 @@ void TakeOptions(const SetOptions& options, EditorFields& fields, FieldSelection
 Result<FileIdentity> WritePatches(const std::filesystem::path& file, const Patches& patches) {
     auto identity = IdentifyState(file);
     if (!identity.ok()) return identity;
-    return statefile::Write(file, patches, identity.value(), fm::kMinimumFileSize);
+    return statefile::WritePatches(file, patches, identity.value(), fm::kMinimumFileSize);
 }
 
 int Set(const Invocation& command, std::ostream& err) {

@@ -51,10 +51,13 @@ std::string FileProblem(const Error& error, Action action) {
             return "writing " + file + " failed: " + Cause(error) +
                    ", and the old bytes could not be put back: the file may hold part of the new values. "
                    "Check the disk and run the command again.";
-        case ErrorKind::ResizedWhileSaving:
-            return file + " changed its length while it was written (" + std::to_string(error.requiredSize) +
-                   " bytes before, " + std::to_string(error.actualSize) +
-                   " now): another program is writing it. Check the file before using it.";
+        case ErrorKind::ChangedWhileSaving:
+            return file +
+                   (error.actualSize != error.requiredSize
+                        ? " changed its length while it was written (" + std::to_string(error.requiredSize) +
+                              " bytes before, " + std::to_string(error.actualSize) + " now)"
+                        : " was changed while it was written") +
+                   ": another program is writing it. Check the file before using it.";
         case ErrorKind::ChangedSinceOpened:
             return file + " was changed by another program while the command ran." + untouched +
                    " Run the command again.";

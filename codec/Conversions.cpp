@@ -15,23 +15,6 @@ int HexDigitValue(char c) {
 
 int HexPair(std::string_view two) { return HexDigitValue(two[0]) * 16 + HexDigitValue(two[1]); }
 
-// Upper-case hex digits of `value`, without leading zeros ("0" for zero).
-std::string HexDigits(std::uint32_t value) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    do {
-        out.insert(out.begin(), kDigits[value % 16]);
-        value /= 16;
-    } while (value != 0);
-    return out;
-}
-
-// Zeros in front of a string shorter than four characters; longer ones stay whole.
-std::string FourDigitForm(std::string digits) {
-    if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
-    return digits;
-}
-
 std::string_view Trim(std::string_view text) {
     auto blank = [](char c) { return c == ' ' || c == '\t'; };
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
@@ -69,11 +52,9 @@ std::int64_t HexToValue(std::string_view text) {
     return (static_cast<std::int64_t>(high) * 65536 + b * 256) + a;
 }
 
-std::int64_t WordToText(std::int16_t word) {
-    const std::uint32_t bits = word >= 0 ? static_cast<std::uint32_t>(word)
-                                         : static_cast<std::uint32_t>(word + 65536);
-    return HexToValue(FourDigitForm(HexDigits(bits)));
-}
+// The four-digit hexadecimal form of the word read back by HexToValue is
+// the word's 16 bits as an unsigned number, so that is what it gives.
+std::int64_t WordToText(std::int16_t word) { return static_cast<std::uint16_t>(word); }
 
 std::optional<std::int32_t> ReadNumber(std::string_view text) {
     text = Trim(text);
@@ -116,13 +97,16 @@ std::optional<int> ReadWholeNumber(std::string_view text, int max) {
     return value;
 }
 
+// The first two and the last two of the hexadecimal digits of n, filled
+// out to at least four: the low byte is u mod 256, and the high byte the
+// two digits that lead, u div 16^(k - 2) for k digits.
 std::optional<BytePair> DecimalToBytePair(std::string_view text) {
     const auto n = ReadNumber(text);
     if (!n) return std::nullopt;
-    // Two's complement gives n + 4,294,967,296 for negative n.
-    const std::string digits = FourDigitForm(HexDigits(static_cast<std::uint32_t>(*n)));
-    return BytePair{static_cast<std::uint8_t>(HexToValue(digits.substr(0, 2))),
-                    static_cast<std::uint8_t>(HexToValue(digits.substr(digits.size() - 2)))};
+    const auto u = static_cast<std::uint32_t>(*n);  // two's complement: n + 4,294,967,296 for negative n
+    int digits = 4;
+    while (digits < 8 && (u >> (4 * digits)) != 0) ++digits;
+    return BytePair{static_cast<std::uint8_t>((u >> (4 * (digits - 2))) & 0xFF), static_cast<std::uint8_t>(u & 0xFF)};
 }
 
 }  // namespace vantrel

@@ -1,6 +1,7 @@
 // Conversions between 16-bit words in the file and the decimal text of
-// the word fields. Both directions pass through the hexadecimal form of
-// the value, filled out to at least four digits.
+// the word fields. Both directions give what going through the value's
+// hexadecimal form, filled out to at least four digits, gives; they work
+// it out from the value itself.
 #pragma once
 
 #include <cstdint>
