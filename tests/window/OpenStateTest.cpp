@@ -39,8 +39,13 @@ class RecordingMessages final : public Messages {
 public:
     void Saved(QWidget*) override { ++saved; }
     void Problem(QWidget*, const QString& text) override { problems.push_back(text); }
+    bool AskOverwrite(QWidget*, const QString& text) override {
+        questions.push_back(text);
+        return false;
+    }
     int saved = 0;
     std::vector<QString> problems;
+    std::vector<QString> questions;
 };
 
 // The codec, counting the loads.
