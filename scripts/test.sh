@@ -3,7 +3,7 @@
 # the fuzz target for a short, bounded time when clang is there.
 set -euo pipefail
 source "$(dirname "$0")/setup.sh" clang clang-14 libclang-rt-14-dev desktop-file-utils appstream \
-  shared-mime-info libglib2.0-bin dpkg-dev file
+  shared-mime-info libglib2.0-bin dpkg-dev file xvfb xauth
 vantrel_build
 ctest --test-dir "$VANTREL_BUILD" --output-on-failure -j "$JOBS"
 

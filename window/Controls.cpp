@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <memory>
 #include <qdrawutil.h>
@@ -58,27 +59,44 @@ void Frame::paintEvent(QPaintEvent*) {
 
 namespace {
 
-// Whether QLineEdit would insert the key's text (the rule Qt's own line
-// edit follows: printable text, not with Ctrl or Ctrl+Shift alone).
+// Whether QLineEdit would insert the key's text: the rule Qt's own line
+// edit follows, where an emoji's surrogate pair counts as printable.
 bool InsertsText(const QKeyEvent* event) {
     const QString text = event->text();
     if (text.isEmpty()) return false;
-    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const QChar first = text.at(0);
+    if (first.category() == QChar::Other_Format) return true;
+    const auto modifiers = event->modifiers();
     if (modifiers == Qt::ControlModifier || modifiers == (Qt::ShiftModifier | Qt::ControlModifier)) return false;
-    return text.at(0).isPrint();
+    if (first.isPrint() || first.category() == QChar::Other_PrivateUse) return true;
+    return first.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate();
 }
 
 }  // namespace
 
+qsizetype CharacterCount(QStringView text) {
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i, ++count)
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+    return count;
+}
+
+QString FirstCharacters(const QString& text, qsizetype count) {
+    qsizetype end = 0;
+    for (qsizetype taken = 0; taken < count && end < text.size(); ++taken)
+        end += text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate() ? 2 : 1;
+    return text.left(end);
+}
+
 TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {}
 
-int TextBox::Room() const {
-    const auto kept = text().size() - selectedText().size();
-    return static_cast<int>(std::max<qsizetype>(0, maxChars_ - kept));
+qsizetype TextBox::RoomFor(QStringView replaced) const {
+    const qsizetype kept = CharacterCount(text()) - CharacterCount(replaced);
+    return std::max<qsizetype>(0, maxChars_ - kept);
 }
 
 void TextBox::InsertLimited(const QString& text) {
-    const QString fitting = text.left(Room());
+    const QString fitting = FirstCharacters(text, RoomFor(selectedText()));
     if (!fitting.isEmpty()) insert(fitting);
 }
 
@@ -92,7 +110,7 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (!isReadOnly() && InsertsText(event) && event->text().size() > Room()) {
+    if (!isReadOnly() && InsertsText(event) && CharacterCount(event->text()) > RoomFor(selectedText())) {
         InsertLimited(event->text());
         event->accept();
         return;
@@ -102,13 +120,28 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
 
 void TextBox::inputMethodEvent(QInputMethodEvent* event) {
     const QString commit = event->commitString();
-    const auto room = Room() + event->replacementLength();
-    if (isReadOnly() || commit.size() <= room) {
+    if (isReadOnly() || commit.isEmpty()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    // A commit takes the place of the selection, then of the replacement
+    // range, which counts from the cursor in the text left after that.
+    QString rest = text();
+    qsizetype cursor = cursorPosition();
+    if (hasSelectedText()) {
+        cursor = selectionStart();
+        rest.remove(cursor, selectionLength());
+    }
+    const qsizetype start = std::clamp<qsizetype>(cursor + event->replacementStart(), 0, rest.size());
+    const QString replaced = rest.mid(start, event->replacementLength());
+    const qsizetype room =
+        std::max<qsizetype>(0, maxChars_ - (CharacterCount(rest) - CharacterCount(replaced)));
+    if (CharacterCount(commit) <= room) {
         QLineEdit::inputMethodEvent(event);
         return;
     }
     QInputMethodEvent fitting(event->preeditString(), event->attributes());
-    fitting.setCommitString(commit.left(room), event->replacementStart(), event->replacementLength());
+    fitting.setCommitString(FirstCharacters(commit, room), event->replacementStart(), event->replacementLength());
     QLineEdit::inputMethodEvent(&fitting);
     event->setAccepted(fitting.isAccepted());
 }
@@ -117,9 +150,8 @@ void TextBox::dropEvent(QDropEvent* event) {
     const QMimeData* data = event->mimeData();
     // Text moved within the box leaves its old place first.
     const bool moveWithin = event->source() == this && event->dropAction() == Qt::MoveAction;
-    const auto kept = text().size() - (moveWithin ? selectedText().size() : 0);
-    const auto room = std::max<qsizetype>(0, maxChars_ - kept);
-    if (isReadOnly() || !data || !data->hasText() || data->text().size() <= room) {
+    const qsizetype room = RoomFor(moveWithin ? selectedText() : QString());
+    if (isReadOnly() || !data || !data->hasText() || CharacterCount(data->text()) <= room) {
         QLineEdit::dropEvent(event);
         return;
     }
@@ -128,7 +160,7 @@ void TextBox::dropEvent(QDropEvent* event) {
         return;
     }
     QMimeData fittingData;
-    fittingData.setText(data->text().left(room));
+    fittingData.setText(FirstCharacters(data->text(), room));
     QDropEvent fitting(event->position(), event->possibleActions(), &fittingData, event->buttons(),
                        event->modifiers(), event->type());
     fitting.setDropAction(event->dropAction());
@@ -189,7 +221,19 @@ SlotCombo::SlotCombo(std::span<const std::string_view> items, QWidget* parent) :
     PlaceholderCompleter()->setWidget(nullptr);
     setInsertPolicy(QComboBox::NoInsert);
     setCurrentIndex(-1);
+    // A wheel turned over the list neither takes the focus nor, without
+    // it, changes the entry (see wheelEvent).
+    setFocusPolicy(Qt::StrongFocus);
     connect(lineEdit(), &QLineEdit::textEdited, this, &SlotCombo::SelectTypedEntry);
+}
+
+void SlotCombo::wheelEvent(QWheelEvent* event) {
+    // A stray scroll over a list the user is not working in must not edit it.
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }
 
 int SlotCombo::FirstEntry(const QString& text) const {
@@ -260,11 +304,9 @@ void PushCheck::paintEvent(QPaintEvent*) {
         target.moveCenter(face.center() + pressed);
         painter.drawPixmap(target, picture_);
     } else {
-        // Only a button disabled in its own right looks disabled: inside a
-        // disabled frame it keeps its colours, as it only refuses input.
-        const bool greyed = testAttribute(Qt::WA_ForceDisabled);
-        painter.setPen(greyed ? palette().color(QPalette::Disabled, QPalette::ButtonText)
-                              : (caption_.isValid() ? caption_ : palette().color(QPalette::ButtonText)));
+        // Disabled or not, the caption keeps its colour: inside a disabled
+        // frame or page the button only refuses input.
+        painter.setPen(caption_.isValid() ? caption_ : palette().color(QPalette::ButtonText));
         painter.setFont(font());
         painter.drawText(face.translated(pressed), Qt::AlignCenter | Qt::TextShowMnemonic, text());
     }

@@ -42,9 +42,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// A single-line text box. MaxChars() limits what the user types, pastes,
-// drops or composes; text the program sets is never cut, and while the
-// text is at or over the limit the user can only shorten it.
+// The number of characters (code points) in `text`: a surrogate pair counts once.
+qsizetype CharacterCount(QStringView text);
+// The first `count` characters of `text`, never half a surrogate pair.
+QString FirstCharacters(const QString& text, qsizetype count);
+
+// A single-line text box. MaxChars() limits, in characters, what the user
+// types, pastes, drops or composes; text the program sets is never cut,
+// and while the text is at or over the limit the user can only shorten it.
 class TextBox : public QLineEdit {
     Q_OBJECT
 public:
@@ -52,10 +57,6 @@ public:
 
     int MaxChars() const { return maxChars_; }
     void SetMaxChars(int maxChars) { maxChars_ = maxChars; }
-
-    // Inserts at the cursor as much of `text` as fits, replacing the
-    // selection; nothing at all when none of it fits.
-    void InsertLimited(const QString& text);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -65,8 +66,12 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    // How many characters may still come in place of the selection.
-    int Room() const;
+    // How many characters may still come when `replaced` (part of the
+    // text) gives way to them.
+    qsizetype RoomFor(QStringView replaced) const;
+    // Inserts at the cursor as much of `text` as fits, replacing the
+    // selection; nothing at all when none of it fits.
+    void InsertLimited(const QString& text);
     void PasteLimited();
 
     int maxChars_ = 32767;
@@ -75,7 +80,8 @@ private:
 // An editable drop-down list holding one item table in table order. The
 // selection is a 0-based position or none; typed text never joins the
 // list, selects the first entry it equals, and otherwise leaves the list
-// without a selection but keeps the text (such as "Equipped").
+// without a selection but keeps the text (such as "Equipped"). The mouse
+// wheel steps through the entries only while the list has the focus.
 class SlotCombo : public QComboBox {
     Q_OBJECT
 public:
@@ -83,6 +89,9 @@ public:
 
     SlotList Slot() const;
     void SetSlot(const SlotList& slot);
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void SelectTypedEntry(const QString& text);

@@ -7,14 +7,20 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QMimeData>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWidget>
 #include <array>
 #include <cctype>
 #include <ostream>
+#include <sstream>
+#include <tuple>
 #include <string_view>
 
 #include "Controls.h"
@@ -147,6 +153,163 @@ TEST(TextBoxTest, TheContextMenusPasteKeepsToTheLimitToo) {
     EXPECT_EQ(host.control->text(), QStringLiteral("45"));
 }
 
+// ---- TextBox: characters, whichever way they arrive ----------------------
+
+// Text reaches a box by one of these routes.
+enum class Route { Typing, PasteKeys, ContextMenuPaste, Drop, InputMethod, MiddleClick };
+
+std::ostream& operator<<(std::ostream& out, Route route) {
+    const char* names[] = {"Typing", "PasteKeys", "ContextMenuPaste", "Drop", "InputMethod", "MiddleClick"};
+    return out << names[static_cast<int>(route)];
+}
+
+// Chooses Paste in the context menu once it is up; false if it never came.
+bool PasteFromContextMenu(TextBox* box) {
+    bool chosen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        poll.stop();
+        for (QAction* action : menu->actions())
+            if (action->text().startsWith(QLineEdit::tr("&Paste"))) {
+                chosen = true;
+                action->trigger();
+            }
+        menu->close();
+    });
+    poll.start(10);
+    QTimer::singleShot(5000, &poll, &QTimer::stop);  // fail rather than hang
+    const QPoint at = box->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, box->mapToGlobal(at));
+    QApplication::sendEvent(box, &event);
+    return chosen;
+}
+
+// Sends `text` to the end of the box by `route`. Typing sends one key
+// event per character, an emoji's two halves together as a keyboard does.
+void Deliver(Route route, TextBox* box, const QString& text) {
+    box->end(false);
+    const QPoint end(box->width() - 2, box->height() / 2);
+    switch (route) {
+        case Route::Typing:
+            for (const char32_t character : text.toUcs4())
+                QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString::fromUcs4(&character, 1), Qt::NoModifier);
+            return;
+        case Route::PasteKeys:
+            QApplication::clipboard()->setText(text);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            return;
+        case Route::ContextMenuPaste:
+            QApplication::clipboard()->setText(text);
+            EXPECT_TRUE(PasteFromContextMenu(box));
+            return;
+        case Route::Drop: {
+            // A drop goes to the widget that accepted the drag's entry.
+            QMimeData data;
+            data.setText(text);
+            QDragEnterEvent enter(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(box, &enter);
+            EXPECT_TRUE(enter.isAccepted());
+            QDropEvent drop(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(box, &drop);
+            EXPECT_TRUE(drop.isAccepted() || CharacterCount(box->text()) >= box->MaxChars());
+            return;
+        }
+        case Route::InputMethod: {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(box, &commit);
+            return;
+        }
+        case Route::MiddleClick:
+            QApplication::clipboard()->setText(text, QClipboard::Selection);
+            QTest::mouseClick(box, Qt::MiddleButton, Qt::NoModifier, end);
+            return;
+    }
+}
+
+struct CharacterCase {
+    const char* what;
+    int maxChars;
+    const char* set;   // placed by the program
+    const char* sent;  // then sent to the end of it
+    const char* shown;
+};
+
+void PrintTo(const CharacterCase& c, std::ostream* out) { *out << c.what; }
+
+constexpr CharacterCase kCharacterCases[] = {
+    {"emoji count one each", 2, "", "\U0001F600\U0001F600\U0001F600", "\U0001F600\U0001F600"},
+    {"an emoji fits where one character does", 3, "12", "\U0001F600", "12\U0001F600"},
+    {"a full box takes no emoji", 2, "1\U0001F600", "\U0001F600", "1\U0001F600"},
+    {"never half a pair", 2, "", "a\U0001F600b", "a\U0001F600"},
+    {"an emoji in the box takes one place", 3, "\U0001F600", "abc", "\U0001F600ab"},
+    {"plain text as before", 2, "", "123", "12"},
+    {"accents count once", 2, "", "\u00E9t\u00E9", "\u00E9t"},
+};
+
+class TextBoxCharacters : public ::testing::TestWithParam<std::tuple<Route, CharacterCase>> {};
+
+TEST_P(TextBoxCharacters, TheLimitCountsCharactersWhicheverWayTheyArrive) {
+    const auto& [route, c] = GetParam();
+    if (route == Route::MiddleClick && !QApplication::clipboard()->supportsSelection())
+        GTEST_SKIP() << "this platform has no selection to paste with the middle button";
+    Host<TextBox> host;
+    ASSERT_TRUE(host.ready);
+    host.control->SetMaxChars(c.maxChars);
+    host.control->setText(QString::fromUtf8(c.set));
+    Deliver(route, host.control, QString::fromUtf8(c.sent));
+    EXPECT_EQ(host.control->text().toStdString(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, TextBoxCharacters,
+    ::testing::Combine(::testing::Values(Route::Typing, Route::PasteKeys, Route::ContextMenuPaste, Route::Drop,
+                                         Route::InputMethod, Route::MiddleClick),
+                       ::testing::ValuesIn(kCharacterCases)),
+    [](const auto& info) {
+        std::ostringstream name;
+        name << std::get<0>(info.param) << '_';
+        for (const char* p = std::get<1>(info.param).what; *p; ++p)
+            name << (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+        return name.str();
+    });
+
+TEST(TextBoxTest, AnInputMethodMayReplaceAnEmojiWithAnother) {
+    Host<TextBox> host;
+    ASSERT_TRUE(host.ready);
+    host.control->SetMaxChars(2);
+    host.control->setText(QString::fromUtf8("1\U0001F600"));
+    host.control->end(false);
+    // The commit takes the place of the two units before the cursor.
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8("\U0001F601"), -2, 2);
+    QApplication::sendEvent(host.control, &commit);
+    EXPECT_EQ(host.control->text().toStdString(), "1\U0001F601");
+    // Composing shows nothing in the text until it is committed.
+    QInputMethodEvent compose(QString::fromUtf8("\U0001F602"), {});
+    QApplication::sendEvent(host.control, &compose);
+    EXPECT_EQ(host.control->text().toStdString(), "1\U0001F601");
+    QInputMethodEvent more;
+    more.setCommitString(QString::fromUtf8("\U0001F602"));
+    QApplication::sendEvent(host.control, &more);
+    EXPECT_EQ(host.control->text().toStdString(), "1\U0001F601");
+}
+
+TEST(TextBoxTest, CharacterCountAndPrefixKeepSurrogatePairsWhole) {
+    const QString text = QString::fromUtf8("a\U0001F600\u00E9\U0001F601");
+    EXPECT_EQ(CharacterCount(text), 4);
+    EXPECT_EQ(CharacterCount(QString()), 0);
+    const char* prefixes[] = {"", "a", "a\U0001F600", "a\U0001F600\u00E9", "a\U0001F600\u00E9\U0001F601"};
+    for (int n = 0; n < 5; ++n) EXPECT_EQ(FirstCharacters(text, n).toStdString(), prefixes[n]) << n;
+    EXPECT_EQ(FirstCharacters(text, 9), text);
+    // A lone half counts as one character of its own.
+    const QString lone = QString(QChar(0xD83D)) + QLatin1Char('x');
+    EXPECT_EQ(CharacterCount(lone), 2);
+    EXPECT_EQ(FirstCharacters(lone, 1), QString(QChar(0xD83D)));
+}
+
 // ---- SlotCombo ------------------------------------------------------------
 
 constexpr std::array<std::string_view, 5> kItems{"Nothing", "Overalls", "Kung Fu Suit", "Midge Robe", "Kung Fu Suit"};
@@ -204,6 +367,37 @@ TEST(SlotComboTest, SlotListsRoundTrip) {
     // A position outside the table shows as no selection with its text.
     host.control->SetSlot({7, "Equipped"});
     EXPECT_EQ(host.control->Slot(), (SlotList{std::nullopt, "Equipped"}));
+}
+
+TEST(SlotComboTest, TheWheelStepsOnlyThroughTheFocusedList) {
+    Host<SlotCombo> host{std::span<const std::string_view>(kItems)};
+    ASSERT_TRUE(host.ready);
+    SlotCombo* list = host.control;
+    list->SetSlot({2, {}});
+    auto turn = [list](int notches) {
+        const QPointF at = list->rect().center();
+        QWheelEvent wheel(at, list->mapToGlobal(at), {}, {0, 120 * notches}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list, &wheel);
+    };
+    host.other->setFocus();
+    for (const int notches : {-1, 1, 1}) {
+        turn(notches);
+        EXPECT_EQ(list->currentIndex(), 2);
+        EXPECT_EQ(list->currentText(), QStringLiteral("Kung Fu Suit"));
+    }
+    // A real wheel gives the focus to a control whose policy asks for it,
+    // before the control sees the turn; the list's does not.
+    EXPECT_NE(list->focusPolicy() & Qt::WheelFocus, Qt::WheelFocus);
+    EXPECT_TRUE(host.other->hasFocus());
+
+    list->setFocus();
+    turn(-1);
+    EXPECT_EQ(list->currentIndex(), 3);
+    turn(1);
+    turn(1);
+    EXPECT_EQ(list->currentIndex(), 1);
+    EXPECT_EQ(list->currentText(), QStringLiteral("Overalls"));
 }
 
 // ---- PushCheck ------------------------------------------------------------
