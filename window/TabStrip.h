@@ -1,6 +1,8 @@
 // `tbsOptions`' kind of control: one row of tabs along the top of a framed
 // area. It only selects tabs and reports: switching the pages that lie over
-// its area is the window's business, and Ctrl+Tab is left to KeyDown.
+// its area is the window's business, and Ctrl+Tab is left to KeyDown. The
+// mouse wheel over the tabs steps through them only while the strip has
+// the focus.
 #pragma once
 
 #include <QColor>
@@ -9,12 +11,6 @@
 class QTabBar;
 
 namespace vantrel {
-
-// Windows virtual-key code for a Qt key (Tab 9, Left 37, 'A' 65, '0' 48...),
-// 0 for a key without one. Backtab is the Tab key.
-int WindowsKeyCode(int qtKey, Qt::KeyboardModifiers modifiers);
-// Shift state bits: 1 Shift, 2 Ctrl, 4 Alt. Backtab counts as Shift+Tab.
-int ShiftState(int qtKey, Qt::KeyboardModifiers modifiers);
 
 class TabStrip : public QWidget {
     Q_OBJECT
@@ -31,16 +27,15 @@ public:
     // Selects tab `index` (1-based); Click follows if the selection changed.
     void SetSelectedIndex(int index);
 
-    // Where the tabs end and the framed area begins, in the strip's pixels.
-    int TabRowHeight() const;
     // The colour the platform fills the framed area with.
     QColor PaneColour() const;
 
 signals:
     // After every change of the selected tab, however it came about.
     void Click();
-    // Every key pressed while the strip has the focus, Tab included.
-    void KeyDown(int keyCode, int shift);
+    // Every key pressed while the strip has the focus, Tab and Backtab
+    // included, as Qt reports it.
+    void KeyDown(Qt::Key key, Qt::KeyboardModifiers modifiers);
 
 protected:
     bool event(QEvent* event) override;
@@ -51,6 +46,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Where the tabs end and the framed area begins, in the strip's pixels.
+    int TabRowHeight() const;
+
     QTabBar* bar_;
 };
 

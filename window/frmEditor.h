@@ -99,7 +99,7 @@ private:
     // declared here and defined in frmEditorCommands.cpp; ConnectSignals()
     // connects them.
     void tbsOptions_Click();
-    void tbsOptions_KeyDown(int keyCode, int shift);
+    void tbsOptions_KeyDown(Qt::Key key, Qt::KeyboardModifiers modifiers);
     void chkItemRing_Click();
     void mnuFileOpen_Click();
     void mnuFileSave_Click();

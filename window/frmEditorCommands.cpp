@@ -25,10 +25,6 @@ namespace {
 constexpr int kPageInViewLeft = 240;  // twips
 constexpr int kPageAwayLeft = -20000;  // twips, outside the window
 
-// Ctrl+Tab as the tab strip reports it.
-constexpr int kTabKeyCode = 9;
-constexpr int kCtrlOnly = 2;
-
 std::filesystem::path ToPath(const QString& path) {
 #ifdef _WIN32
     return std::filesystem::path(path.toStdWString());
@@ -57,18 +53,20 @@ void frmEditor::tbsOptions_Click() {
         const int s = tbsOptions_->SelectedIndex();
         QWidget* page = picOptions(i);
         if (i == s - 1) {
-            page->move(Twips(kPageInViewLeft), page->y());
+            page->move(PixelsFromTwips(kPageInViewLeft), page->y());
             page->setEnabled(true);
         } else {
-            page->move(Twips(kPageAwayLeft), page->y());
+            page->move(PixelsFromTwips(kPageAwayLeft), page->y());
             page->setEnabled(false);
         }
     }
 }
 
 // Ctrl+Tab steps to the next tab, from the last back to the first.
-void frmEditor::tbsOptions_KeyDown(int keyCode, int shift) {
-    if (keyCode != kTabKeyCode || shift != kCtrlOnly) return;
+void frmEditor::tbsOptions_KeyDown(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    // Ctrl alone: Shift (Backtab is Shift+Tab) or Alt with it does nothing.
+    const auto shift = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (key != Qt::Key_Tab || shift != Qt::ControlModifier) return;
     const int i = tbsOptions_->SelectedIndex();
     tbsOptions_->SetSelectedIndex(i == tbsOptions_->Tabs() ? 1 : i + 1);
 }

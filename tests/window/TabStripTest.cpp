@@ -1,8 +1,11 @@
 // The tab strip: Click after every change of the selected tab, KeyDown
-// with Windows key codes and shift bits, and nothing of its own on Ctrl+Tab.
+// with Qt's key and modifiers, nothing of its own on Ctrl+Tab, and the
+// wheel only while it has the focus.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -91,42 +94,33 @@ TEST_F(TabStripTest, OutOfRangeSelectionsAreIgnored) {
 struct KeyCase {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
-    int keyCode;
-    int shift;
 };
 
 void PrintTo(const KeyCase& c, std::ostream* out) {
-    *out << "Qt key 0x" << std::hex << c.key << " modifiers 0x" << c.modifiers.toInt() << std::dec << " -> " << c.keyCode
-         << "/" << c.shift;
+    *out << "Qt key 0x" << std::hex << c.key << " modifiers 0x" << c.modifiers.toInt() << std::dec;
 }
 
 class TabStripKeys : public TabStripTest, public ::testing::WithParamInterface<KeyCase> {};
 
-TEST_P(TabStripKeys, KeyDownGivesWindowsKeyCodesAndShiftBits) {
+TEST_P(TabStripKeys, KeyDownGivesTheQtKeyAndModifiers) {
     const KeyCase& c = GetParam();
     QSignalSpy keys(strip_, &TabStrip::KeyDown);
     QTest::keyPress(strip_, c.key, c.modifiers);
     // Modifier keys are pressed first and come as key downs of their own.
     ASSERT_FALSE(keys.isEmpty());
-    EXPECT_EQ(keys.last()[0].toInt(), c.keyCode);
-    EXPECT_EQ(keys.last()[1].toInt(), c.shift);
+    EXPECT_EQ(keys.last()[0].value<Qt::Key>(), c.key);
+    EXPECT_EQ(keys.last()[1].value<Qt::KeyboardModifiers>(), c.modifiers);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, TabStripKeys,
-    ::testing::Values(KeyCase{Qt::Key_Tab, Qt::NoModifier, 9, 0}, KeyCase{Qt::Key_Tab, Qt::ControlModifier, 9, 2},
-                      KeyCase{Qt::Key_Backtab, Qt::ShiftModifier, 9, 1},
-                      KeyCase{Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 9, 3},
-                      KeyCase{Qt::Key_Backtab, Qt::ControlModifier, 9, 3},
-                      KeyCase{Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, 9, 3},
-                      KeyCase{Qt::Key_Tab, Qt::ControlModifier | Qt::AltModifier, 9, 6},
-                      KeyCase{Qt::Key_Left, Qt::NoModifier, 37, 0}, KeyCase{Qt::Key_Up, Qt::NoModifier, 38, 0},
-                      KeyCase{Qt::Key_Right, Qt::ShiftModifier, 39, 1}, KeyCase{Qt::Key_Down, Qt::NoModifier, 40, 0},
-                      KeyCase{Qt::Key_A, Qt::NoModifier, 65, 0}, KeyCase{Qt::Key_Z, Qt::ShiftModifier, 90, 1},
-                      KeyCase{Qt::Key_0, Qt::NoModifier, 48, 0}, KeyCase{Qt::Key_9, Qt::AltModifier, 57, 4},
-                      KeyCase{Qt::Key_7, Qt::KeypadModifier, 103, 0}, KeyCase{Qt::Key_F1, Qt::NoModifier, 112, 0},
-                      KeyCase{Qt::Key_Return, Qt::NoModifier, 13, 0}, KeyCase{Qt::Key_Escape, Qt::NoModifier, 27, 0},
-                      KeyCase{Qt::Key_Space, Qt::NoModifier, 32, 0}));
+    ::testing::Values(KeyCase{Qt::Key_Tab, Qt::NoModifier}, KeyCase{Qt::Key_Tab, Qt::ControlModifier},
+                      KeyCase{Qt::Key_Backtab, Qt::ShiftModifier},
+                      KeyCase{Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+                      KeyCase{Qt::Key_Tab, Qt::ControlModifier | Qt::AltModifier},
+                      KeyCase{Qt::Key_Left, Qt::NoModifier}, KeyCase{Qt::Key_Right, Qt::ShiftModifier},
+                      KeyCase{Qt::Key_A, Qt::NoModifier}, KeyCase{Qt::Key_7, Qt::KeypadModifier},
+                      KeyCase{Qt::Key_F1, Qt::NoModifier}, KeyCase{Qt::Key_Escape, Qt::NoModifier}));
 
 TEST_F(TabStripTest, CtrlTabAndCtrlShiftTabChangeNothingByThemselves) {
     strip_->SetSelectedIndex(2);
@@ -134,14 +128,47 @@ TEST_F(TabStripTest, CtrlTabAndCtrlShiftTabChangeNothingByThemselves) {
     QSignalSpy keys(strip_, &TabStrip::KeyDown);
     QTest::keyClick(strip_, Qt::Key_Tab, Qt::ControlModifier);
     QTest::keyClick(strip_, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-    // The modifier keys come as key downs of their own (Ctrl 17, Shift 16).
-    QList<std::pair<int, int>> tabs;
-    for (const QList<QVariant>& key : keys)
-        if (key[0].toInt() == 9) tabs.append({key[0].toInt(), key[1].toInt()});
-    EXPECT_EQ(tabs, (QList<std::pair<int, int>>{{9, 2}, {9, 3}}));
+    // The modifier keys come as key downs of their own.
+    QList<std::pair<Qt::Key, Qt::KeyboardModifiers>> tabs;
+    for (const QList<QVariant>& key : keys) {
+        const auto code = key[0].value<Qt::Key>();
+        if (code == Qt::Key_Tab || code == Qt::Key_Backtab) tabs.append({code, key[1].value<Qt::KeyboardModifiers>()});
+    }
+    EXPECT_EQ(tabs, (QList<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
+                        {Qt::Key_Tab, Qt::ControlModifier}, {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier}}));
     EXPECT_EQ(clicks.count(), 0);
     EXPECT_EQ(strip_->SelectedIndex(), 2);
     EXPECT_TRUE(strip_->hasFocus());
+}
+
+// A wheel turned over the tabs: nothing while the focus is elsewhere, the
+// neighbouring tab while the strip has it.
+TEST_F(TabStripTest, TheWheelStepsThroughTheTabsOnlyWhileTheStripHasTheFocus) {
+    auto* bar = strip_->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    strip_->SetSelectedIndex(3);
+    QSignalSpy clicks(strip_, &TabStrip::Click);
+    auto turn = [bar](int notches) {
+        const QPointF at = bar->tabRect(2).center();
+        QWheelEvent wheel(at, bar->mapToGlobal(at), {}, {0, 120 * notches}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bar, &wheel);
+    };
+    box_->setFocus();
+    ASSERT_TRUE(box_->hasFocus());
+    for (const int notches : {-1, 1, 1}) {
+        turn(notches);
+        EXPECT_EQ(strip_->SelectedIndex(), 3);
+    }
+    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_TRUE(box_->hasFocus());
+
+    strip_->setFocus();
+    turn(-1);
+    EXPECT_EQ(strip_->SelectedIndex(), 4);
+    turn(1);
+    EXPECT_EQ(strip_->SelectedIndex(), 3);
+    EXPECT_EQ(clicks.count(), 2);
 }
 
 TEST_F(TabStripTest, PlainTabReportsTheKeyAndMovesTheFocusOn) {
