@@ -49,6 +49,6 @@ std::optional<QString> CommonDialog::ShowOpen(QWidget* owner) {
     return chooser_->ChooseFileToOpen(owner, NameFilterFromFilter(filter_));
 }
 
-void CommonDialog::setChooser(std::unique_ptr<FileChooser> chooser) { chooser_ = std::move(chooser); }
+void CommonDialog::SetChooser(std::unique_ptr<FileChooser> chooser) { chooser_ = std::move(chooser); }
 
 }  // namespace vantrel

@@ -38,17 +38,17 @@ public:
     explicit CommonDialog(std::unique_ptr<FileChooser> chooser = std::make_unique<DialogFileChooser>());
 
     const QString& Filter() const { return filter_; }
-    void setFilter(const QString& filter) { filter_ = filter; }
+    void SetFilter(const QString& filter) { filter_ = filter; }
 
     // The full path of the file last opened; empty until one is.
     const QString& FileName() const { return fileName_; }
-    void setFileName(const QString& fileName) { fileName_ = fileName; }
+    void SetFileName(const QString& fileName) { fileName_ = fileName; }
 
     // Asks for a file to open. FileName() is left alone: the caller sets
     // it once the file has been read.
     std::optional<QString> ShowOpen(QWidget* owner);
 
-    void setChooser(std::unique_ptr<FileChooser> chooser);
+    void SetChooser(std::unique_ptr<FileChooser> chooser);
 
 private:
     std::unique_ptr<FileChooser> chooser_;

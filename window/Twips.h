@@ -11,10 +11,11 @@ namespace vantrel {
 
 inline constexpr int kTwipsPerPixel = 15;
 
-constexpr int Twips(int twips) { return twips / kTwipsPerPixel; }
+// Device-independent pixels for a length in twips.
+constexpr int PixelsFromTwips(int twips) { return twips / kTwipsPerPixel; }
 
-inline QPoint TwipsPoint(int left, int top) { return {Twips(left), Twips(top)}; }
-inline QSize TwipsSize(int width, int height) { return {Twips(width), Twips(height)}; }
+inline QPoint TwipsPoint(int left, int top) { return {PixelsFromTwips(left), PixelsFromTwips(top)}; }
+inline QSize TwipsSize(int width, int height) { return {PixelsFromTwips(width), PixelsFromTwips(height)}; }
 inline QRect TwipsRect(int left, int top, int width, int height) {
     return {TwipsPoint(left, top), TwipsSize(width, height)};
 }

@@ -265,7 +265,7 @@ void frmEditor::CreateClientArea() {
     client_->setFont(SansSerifFont(kDefaultPoints));
     setCentralWidget(client_);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    OSdlg_.setFilter(QString::fromUtf8(kOpenFilter));
+    OSdlg_.SetFilter(QString::fromUtf8(kOpenFilter));
 }
 
 void frmEditor::CreateMenus() {
@@ -479,11 +479,29 @@ void frmEditor::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // Centred on the screen the first time it appears; left where the user
     // puts it afterwards.
-    if (centred_ || event->spontaneous()) return;
-    centred_ = true;
+    if (placement_ != Placement::NotShown || event->spontaneous()) return;
+    CentreOnScreen();
+    placement_ = frameGeometry() == geometry() ? Placement::AwaitingFrame : Placement::Placed;
+}
+
+bool frmEditor::event(QEvent* event) {
+    // Under a window manager the frame comes after the window is shown, by
+    // the first paint at the latest: then the frame, title bar included,
+    // is centred instead of the window's own area.
+    const auto type = event->type();
+    if (placement_ == Placement::AwaitingFrame &&
+        (type == QEvent::Paint || type == QEvent::Move || type == QEvent::WindowActivate) &&
+        frameGeometry() != geometry()) {
+        placement_ = Placement::Placed;
+        CentreOnScreen();
+    }
+    return QMainWindow::event(event);
+}
+
+void frmEditor::CentreOnScreen() {
     QRect frame = frameGeometry();
     frame.moveCenter(screen()->availableGeometry().center());
-    move(frame.topLeft());
+    move(frame.topLeft());  // a window's position is its frame's
 }
 
 // ---- Binding -----------------------------------------------------------

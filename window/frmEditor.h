@@ -48,13 +48,10 @@ public:
     PushCheck* chkItem(int index) const { return chkItem_.at(static_cast<std::size_t>(index)); }
     CommonDialog& OSdlg() { return OSdlg_; }
     // Where loading and saving report; message boxes unless replaced.
-    void setMessages(std::unique_ptr<Messages> messages);
+    void SetMessages(std::unique_ptr<Messages> messages);
     // What loads and saves state files; the codec unless replaced.
-    void setStateStore(std::unique_ptr<StateStore> store);
+    void SetStateStore(std::unique_ptr<StateStore> store);
     QAction* mnuFileOpen() const { return mnuFileOpen_; }
-    QAction* mnuFileSave() const { return mnuFileSave_; }
-    QAction* mnuFileExit() const { return mnuFileExit_; }
-    QAction* mnuFileHelp() const { return mnuFileHelp_; }
     QAction* mnuFileAbout() const { return mnuFileAbout_; }
 
     // Opens the state file at `path` as File > Open does with a chosen file:
@@ -73,6 +70,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     // Steps of the constructor.
@@ -142,7 +140,11 @@ private:
     std::array<PushCheck*, kRingItems> chkItem_{};
 
     CommonDialog OSdlg_;
-    bool centred_ = false;
+    // Centred on the screen when first shown, and again once, when the
+    // window manager has put its frame round the window.
+    enum class Placement { NotShown, AwaitingFrame, Placed };
+    Placement placement_ = Placement::NotShown;
+    void CentreOnScreen();
 };
 
 }  // namespace vantrel

@@ -43,8 +43,8 @@ std::optional<Qt::DropAction> ReadingAction(Qt::DropActions possible) {
 
 }  // namespace
 
-void frmEditor::setMessages(std::unique_ptr<Messages> messages) { messages_ = std::move(messages); }
-void frmEditor::setStateStore(std::unique_ptr<StateStore> store) { store_ = std::move(store); }
+void frmEditor::SetMessages(std::unique_ptr<Messages> messages) { messages_ = std::move(messages); }
+void frmEditor::SetStateStore(std::unique_ptr<StateStore> store) { store_ = std::move(store); }
 
 // Only the page of the selected tab stays in view and takes input.
 void frmEditor::tbsOptions_Click() {
@@ -97,7 +97,7 @@ void frmEditor::OpenState(const QString& path) {
         return;
     }
     ShowFields(fields);
-    OSdlg_.setFileName(path);
+    OSdlg_.SetFileName(path);
     loaded_ = std::move(loaded.value());
 }
 

@@ -68,7 +68,7 @@ TEST(ShowMatchesWindow, EveryFieldAsTheWindowShowsIt) {
     const QString path = QString::fromStdString(dir.Write("slot.zs3", CliState()).string());
 
     frmEditor window;
-    window.OSdlg().setChooser(std::make_unique<PathChooser>(path));
+    window.OSdlg().SetChooser(std::make_unique<PathChooser>(path));
     window.mnuFileOpen()->trigger();
     ASSERT_EQ(window.OSdlg().FileName(), path) << "the window did not open the file";
 

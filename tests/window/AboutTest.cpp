@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QImage>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -105,6 +106,19 @@ TEST_F(AboutWindow, IconHoldsBothSizesOfTheBubble) {
     }
 }
 
+// The face as resolved on this system: the display face where installed,
+// else its condensed stand-in; heavy, at the size asked for.
+void ExpectDisplayFace(const QFont& font, double points) {
+    EXPECT_DOUBLE_EQ(font.pointSizeF(), points);
+    EXPECT_EQ(font.weight(), 800);
+    const QFontInfo shown(font);
+    EXPECT_TRUE(shown.family() == QStringLiteral("Haettenschweiler") ||
+                shown.family() == QStringLiteral("DejaVu Sans Condensed"))
+        << shown.family().toStdString();
+    EXPECT_GE(shown.weight(), QFont::Bold);
+    EXPECT_NEAR(shown.pointSizeF(), points, 0.5);
+}
+
 TEST_F(AboutWindow, LabelShowsTheNameWhiteOnBlackInTheDisplayFace) {
     Show();
     QLabel* label = Label();
@@ -119,11 +133,7 @@ TEST_F(AboutWindow, LabelShowsTheNameWhiteOnBlackInTheDisplayFace) {
     EXPECT_EQ(label->lineWidth(), 1);
     EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
 
-    const QFont font = label->font();
-    ASSERT_FALSE(font.families().isEmpty());
-    EXPECT_EQ(font.families().first(), QStringLiteral("Haettenschweiler"));
-    EXPECT_DOUBLE_EQ(font.pointSizeF(), 26.25);
-    EXPECT_EQ(font.weight(), 800);
+    ExpectDisplayFace(label->font(), 26.25);
 
     // As drawn: black ground inside the border, white letters.
     const QImage image = label->grab().toImage();
@@ -172,11 +182,7 @@ TEST_F(AboutWindow, TextBoxIsPlacedWrappedScrollableAndWhiteOnBlack) {
     EXPECT_EQ(text->palette().color(QPalette::Base), QColor(Qt::black));
     EXPECT_EQ(text->palette().color(QPalette::Text), QColor(Qt::white));
 
-    const QFont font = text->font();
-    ASSERT_FALSE(font.families().isEmpty());
-    EXPECT_EQ(font.families().first(), QStringLiteral("Haettenschweiler"));
-    EXPECT_DOUBLE_EQ(font.pointSizeF(), 9.75);
-    EXPECT_EQ(font.weight(), 800);
+    ExpectDisplayFace(text->font(), 9.75);
 
     // The text is longer than the box: the scroll bar moves it line by line.
     QScrollBar* bar = text->verticalScrollBar();

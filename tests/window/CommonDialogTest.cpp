@@ -2,9 +2,12 @@
 // the real file dialog's settings.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include "CommonDialog.h"
@@ -52,8 +55,8 @@ TEST(CommonDialogTest, ShowOpenPassesOwnerAndFilterAndLeavesFileNameToTheCaller)
     auto chooser = std::make_unique<ScriptedChooser>(QStringLiteral("/states/b.zs1"));
     ScriptedChooser* seen = chooser.get();
     CommonDialog dialog(std::move(chooser));
-    dialog.setFilter(QStringLiteral("Zsnes Save State|*.zs*|"));
-    dialog.setFileName(QStringLiteral("/states/a.zst"));
+    dialog.SetFilter(QStringLiteral("Zsnes Save State|*.zs*|"));
+    dialog.SetFileName(QStringLiteral("/states/a.zst"));
     QWidget owner;
 
     EXPECT_EQ(dialog.ShowOpen(&owner), QStringLiteral("/states/b.zs1"));
@@ -82,7 +85,9 @@ TEST(DialogFileChooserTest, RealDialogIsModalToItsOwnerAndTakesExistingFiles) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     QWidget owner;
+    auto* probe = new QCheckBox(QStringLiteral("probe"), &owner);
     owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
 
     for (const bool accept : {true, false}) {
         bool inspected = false;
@@ -91,11 +96,15 @@ TEST(DialogFileChooserTest, RealDialogIsModalToItsOwnerAndTakesExistingFiles) {
             ASSERT_NE(dialog, nullptr);
             inspected = true;
             EXPECT_EQ(dialog->parentWidget(), &owner);
-            EXPECT_TRUE(dialog->isModal());
+            // While it is up, a click in the owner goes nowhere.
+            QTest::mouseClick(owner.windowHandle(), Qt::LeftButton, {}, probe->geometry().center());
+            EXPECT_FALSE(probe->isChecked());
             EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
             EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
             EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("Zsnes Save State (*.zs*)")});
             if (accept) {
+                // selectFile() leaves the name box alone while it has the focus.
+                if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
                 dialog->setDirectory(dir.path());
                 dialog->selectFile(path);
                 static_cast<QDialog*>(dialog)->accept();
@@ -106,6 +115,10 @@ TEST(DialogFileChooserTest, RealDialogIsModalToItsOwnerAndTakesExistingFiles) {
         DialogFileChooser chooser;
         const auto chosen = chooser.ChooseFileToOpen(&owner, QStringLiteral("Zsnes Save State (*.zs*)"));
         EXPECT_TRUE(inspected);
+        // Once it is gone, the owner takes clicks again.
+        QTest::mouseClick(owner.windowHandle(), Qt::LeftButton, {}, probe->geometry().center());
+        EXPECT_TRUE(probe->isChecked());
+        probe->setChecked(false);
         if (accept)
             EXPECT_EQ(chosen, path);
         else

@@ -168,13 +168,13 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         auto chooser = std::make_unique<QueuedChooser>();
         chooser_ = chooser.get();
-        editor_.OSdlg().setChooser(std::move(chooser));
+        editor_.OSdlg().SetChooser(std::move(chooser));
         auto messages = std::make_unique<RecordingMessages>();
         messages_ = messages.get();
-        editor_.setMessages(std::move(messages));
+        editor_.SetMessages(std::move(messages));
         auto store = std::make_unique<WatchingStore>();
         store_ = store.get();
-        editor_.setStateStore(std::move(store));
+        editor_.SetStateStore(std::move(store));
         editor_.show();
         editor_.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&editor_));

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QFontInfo>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <array>
 #include <memory>
 #include <span>
@@ -386,6 +388,9 @@ TEST_F(EditorTest, ToolTipsNameTheRingItemsAndMaxMoney) {
     EXPECT_EQ(ShownToolTip(Get(QStringLiteral("chkMoney"))), QStringLiteral("Max Money"));
 }
 
+const QStringList kSansSerifFaces{"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans", "Nimbus Sans",
+                                 "Helvetica"};
+
 TEST_F(EditorTest, BoxesHaveTheirCaptionsColoursAndFonts) {
     struct Look {
         std::string name;
@@ -407,9 +412,12 @@ TEST_F(EditorTest, BoxesHaveTheirCaptionsColoursAndFonts) {
         EXPECT_EQ(box->text().toStdString(), look.caption);
         EXPECT_EQ(box->Face(), QColor::fromRgb(look.face));
         EXPECT_EQ(box->Caption(), QColor::fromRgb(look.text));
-        EXPECT_TRUE(box->font().bold());
         EXPECT_DOUBLE_EQ(box->font().pointSizeF(), look.points);
-        EXPECT_EQ(box->font().family(), QStringLiteral("MS Sans Serif"));
+        // The face drawn: "MS Sans Serif" or one of about its width in its place.
+        const QFontInfo face(box->font());
+        EXPECT_TRUE(kSansSerifFaces.contains(face.family())) << face.family().toStdString();
+        EXPECT_TRUE(face.bold());
+        EXPECT_NEAR(face.pointSizeF(), look.points, 0.5);
         // The face is painted in its colour beside the caption.
         const QImage shown = box->grab().toImage();
         EXPECT_EQ(shown.pixelColor(4, shown.height() / 2), QColor::fromRgb(look.face));
@@ -480,6 +488,32 @@ TEST_F(EditorTest, TypingStopsAtEachBoxsMaximumLength) {
         for (int c = 0; c < 3; ++c) check(Name(field, c), limit);
     for (const char* field : {"txtMPL", "txtMPR"})
         for (int m = 0; m < 2; ++m) check(Name(field, m), 2);
+}
+
+// ---- The mouse wheel --------------------------------------------------------
+
+TEST_F(EditorTest, TheWheelChangesNothingOverControlsWithoutTheFocus) {
+    EditorFields fields;
+    for (auto* run : {&fields.cboHelmet, &fields.cboArmor, &fields.cboAcc})
+        for (auto& slot : *run) slot = {5, {}};
+    window_->ShowFields(fields);
+    const EditorFields before = window_->Fields();
+    QWidget* focus = Get(QStringLiteral("chkMana(0)"));
+    focus->setFocus();
+    ASSERT_TRUE(focus->hasFocus());
+
+    for (QWidget* widget : window_->findChildren<QWidget*>()) {
+        if (!widget->isVisible()) continue;
+        for (const int notches : {1, -1, -1}) {
+            const QPointF at = widget->rect().center();
+            QWheelEvent wheel(at, widget->mapToGlobal(at), {}, {0, 120 * notches}, Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(widget, &wheel);
+        }
+    }
+    EXPECT_EQ(window_->Fields(), before);
+    EXPECT_EQ(window_->tbsOptions()->SelectedIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), focus);
 }
 
 // ---- Binding -------------------------------------------------------------

@@ -73,10 +73,10 @@ protected:
     void SetUp() override {
         auto messages = std::make_unique<RecordingMessages>();
         messages_ = messages.get();
-        editor_.setMessages(std::move(messages));
+        editor_.SetMessages(std::move(messages));
         auto store = std::make_unique<CountingStore>();
         store_ = store.get();
-        editor_.setStateStore(std::move(store));
+        editor_.SetStateStore(std::move(store));
     }
 
     // A state file whose Hero has the strength `strength`.
