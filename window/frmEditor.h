@@ -52,6 +52,7 @@ public:
     // What loads and saves state files; the codec unless replaced.
     void SetStateStore(std::unique_ptr<StateStore> store);
     QAction* mnuFileOpen() const { return mnuFileOpen_; }
+    QAction* mnuFileSave() const { return mnuFileSave_; }
     QAction* mnuFileAbout() const { return mnuFileAbout_; }
 
     // Opens the state file at `path` as File > Open does with a chosen file:

@@ -495,7 +495,7 @@ TEST_F(EditorTest, TypingStopsAtEachBoxsMaximumLength) {
 TEST_F(EditorTest, TheWheelChangesNothingOverControlsWithoutTheFocus) {
     EditorFields fields;
     for (auto* run : {&fields.cboHelmet, &fields.cboArmor, &fields.cboAcc})
-        for (auto& slot : *run) slot = {5, {}};
+        for (auto& slot : *run) slot = 5;
     window_->ShowFields(fields);
     const EditorFields before = window_->Fields();
     QWidget* focus = Get(QStringLiteral("chkMana(0)"));
