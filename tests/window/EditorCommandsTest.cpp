@@ -679,7 +679,7 @@ TEST_P(ChangedOnDiskBoxTest, ReturnAndEscapeCancel) {
     TypeInto(QStringLiteral("txtStr(0)"), QStringLiteral("55"));
     const QByteArray other = OtherProgramsState();
     WriteState(QStringLiteral("slot.zst"), other);
-    editor_.setMessages(std::make_unique<BoxMessages>());
+    editor_.SetMessages(std::make_unique<BoxMessages>());
     messages_ = nullptr;
 
     struct Shown {
