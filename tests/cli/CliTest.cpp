@@ -204,12 +204,25 @@ TEST_F(Cli, ReadOnlyFileCanBeShownButNotSet) {
     const std::string file = File("readonly.zs1");
     chmod(file.c_str(), 0444);
 
-    const auto shown = RunCli({"show", file, "--json"}, As::Unprivileged);
+    const auto shown = RunCli({"show", file, "--json"}, {As::Unprivileged, std::nullopt});
     EXPECT_EQ(shown.status, 0) << shown.err;
-    const auto set = RunCli({"set", file, "hero.level=50", "--max-money"}, As::Unprivileged);
+    const auto set = RunCli({"set", file, "hero.level=50", "--max-money"}, {As::Unprivileged, std::nullopt});
     EXPECT_EQ(set.status, 1);
     EXPECT_NE(set.err.find("readonly.zs1"), std::string::npos) << set.err;
     EXPECT_NE(set.err.find("Permission denied"), std::string::npos) << set.err;
+    EXPECT_TRUE(SameBytes(CliState(), ReadAll(file)));
+}
+
+// A file-size limit below the values' offsets: the write fails with
+// EFBIG instead of ending the program, and the file stays as it was.
+TEST_F(Cli, FileSizeLimitIsReportedAndChangesNothing) {
+    const std::string file = File();
+    RunOptions limited;
+    limited.fileSizeLimit = kHelmets;  // below every offset set writes
+    const auto run = RunCli({"set", file, "--max-money", "hero.level=50", "armor.1=#1"}, limited);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("game.zs1"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
     EXPECT_TRUE(SameBytes(CliState(), ReadAll(file)));
 }
 

@@ -1,6 +1,8 @@
 // Runs the real vantrel-cli with arguments and collects what it prints.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,14 @@ struct CliRun {
 
 enum class As { Caller, Unprivileged };
 
-// `as` Unprivileged runs it as the "nobody" user when the tests run as
-// root, so that file permissions apply.
-CliRun RunCli(const std::vector<std::string>& args, As as = As::Caller);
+struct RunOptions {
+    // Unprivileged runs it as the "nobody" user when the tests run as
+    // root, so that file permissions apply.
+    As as = As::Caller;
+    // A limit on the size of files it writes (ulimit -f), in bytes.
+    std::optional<std::uint64_t> fileSizeLimit;
+};
+
+CliRun RunCli(const std::vector<std::string>& args, const RunOptions& options = {});
 
 }  // namespace vantrel::testing
