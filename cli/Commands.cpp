@@ -232,8 +232,9 @@ void TakeOptions(const SetOptions& options, EditorFields& fields, FieldSelection
     fields.chkMagic = selection.magic = options.magic;
 }
 
-// The file as it is now, then the patches into it.
-Result<FileIdentity> WritePatches(const std::filesystem::path& file, const Patches& patches) {
+// The patches into the file as it is now: a command reads nothing before,
+// so the file it checks against is the one it finds.
+Result<FileIdentity> WriteIntoFileAsItIs(const std::filesystem::path& file, const Patches& patches) {
     auto identity = IdentifyState(file);
     if (!identity.ok()) return identity;
     return statefile::WritePatches(file, patches, identity.value(), fm::kMinimumFileSize);
@@ -262,7 +263,7 @@ int Set(const Invocation& command, std::ostream& err) {
         return kRefused;
     }
 
-    const auto written = WritePatches(file, patches.value());
+    const auto written = WriteIntoFileAsItIs(file, patches.value());
     if (written.failed()) {
         err << kProgram << ": " << FileProblem(written.error(), Action::Writing) << "\n";
         return kRefused;

@@ -74,7 +74,7 @@ TEST_F(Cli, ShowTableListsValuesAndSlots) {
 // ---- set ---------------------------------------------------------------
 
 TEST_F(Cli, SetWritesExactlyTheNamedValues) {
-    const std::string file = File();
+    const std::string file = File("slot \u00E4 1.zs1");
     const auto run = RunCli({"set", file, "hero.level=50", "girl.max-hp=300", "armor.2=Overalls"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out + run.err, "");
@@ -179,6 +179,7 @@ TEST_F(Cli, FileProblemsExitOneAndChangeNothing) {
     const std::string shortFile = File("short.zs1", shortBytes);
     std::filesystem::create_directory(dir_.path() / "folder.zs1");
     const std::string missing = (dir_.path() / "missing.zs1").string();
+    const std::string missingUnicode = (dir_.path() / "fehlt \u00E4\u00DF.zs1").string();
     const std::string folder = (dir_.path() / "folder.zs1").string();
     struct Case {
         std::vector<std::string> args;
@@ -188,7 +189,7 @@ TEST_F(Cli, FileProblemsExitOneAndChangeNothing) {
         {{"show", shortFile}, "too short"},         {{"set", shortFile, "hero.level=5"}, "too short"},
         {{"show", missing}, "no such file"},        {{"set", missing, "--max-money"}, "no such file"},
         {{"diff", missing, shortFile}, "missing.zs1"}, {{"show", folder, "--json"}, "folder"},
-        {{"set", folder, "--all-mana"}, "folder"},
+        {{"set", folder, "--all-mana"}, "folder"},    {{"set", missingUnicode, "hero.hp=1"}, "no such file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -200,6 +201,7 @@ TEST_F(Cli, FileProblemsExitOneAndChangeNothing) {
     }
     EXPECT_TRUE(SameBytes(shortBytes, ReadAll(shortFile)));
     EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_FALSE(std::filesystem::exists(missingUnicode));
 }
 
 TEST_F(Cli, ReadOnlyFileCanBeShownButNotSet) {
