@@ -59,7 +59,6 @@ private:
 struct Setup {
     std::filesystem::path path;
     EditorFields fields;  // as loaded, with every check box ticked
-    FileIdentity identity;
     Runs runs;
 };
 
@@ -110,16 +109,21 @@ void EncodeStateBench(benchmark::State& state) {
 }
 
 void SaveStateBench(benchmark::State& state, bool flush) {
-    Setup& s = TheSetup();
+    const Setup& s = TheSetup();
+    // The floors write the file between repetitions and change its time:
+    // the save starts from the file as it is now, as after "Overwrite".
+    auto current = IdentifyState(s.path);
+    if (!current.ok()) return state.SkipWithError("IdentifyState failed");
+    FileIdentity identity = std::move(current.value());
     bench::flushToDisk = flush;
     const long flushesBefore = bench::flushCalls;
     for (auto _ : state) {
-        auto saved = SaveState(s.path, s.fields, s.identity);
+        auto saved = SaveState(s.path, s.fields, identity);
         if (!saved.ok()) {
             bench::flushToDisk = true;
             return state.SkipWithError("SaveState failed");
         }
-        s.identity = std::move(saved.value().identity);
+        identity = std::move(saved.value().identity);
     }
     bench::flushToDisk = true;
     // The switch must see the codec's flush, or the unflushed figure would
@@ -194,7 +198,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot load %s\n", s.path.c_str());
         return 1;
     }
-    s.identity = loaded.value();
     // Every check box ticked, so that a save writes every run it can.
     s.fields.chkItemRing = s.fields.chkMoney = true;
     for (auto* boxes : {&s.fields.chkWep, &s.fields.chkMana}) boxes->fill(true);
