@@ -135,7 +135,9 @@ mode_options() {
   [ "$status" -eq 0 ] || fail "--help ended with status $status: $out"
   grep -q "Usage: .*vantrel \[options\] \[FILE\.\.\.\]" <<<"$out" || fail "--help shows no usage line: $out"
   # The help text wraps its lines; read it as one.
-  tr -s ' \n' '  ' <<<"$out" | grep -q "Only the first FILE is used when several are given" \
+  local joined
+  joined=$(tr -s ' \n' '  ' <<<"$out")
+  grep -q "Only the first FILE is used when several are given" <<<"$joined" \
     || fail "--help does not say that only the first FILE is used: $out"
   out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 10 "$program" --version 2>&1)
   status=$?
@@ -214,8 +216,11 @@ mode_mime() {
     [ "$type" = application/zstd ] || fail "a Zstandard archive named .zst is '$type', expected application/zstd"
   fi
   # The desktop entry in the prefix is offered for the type.
-  lookup gio mime "$mime_type" | grep -q "$app_id.desktop" \
-    || fail "$app_id.desktop is not registered for $mime_type"
+  # Whole outputs go to grep: with pipefail, grep -q leaving early would fail
+  # the writer with a broken pipe.
+  local handlers
+  handlers=$(lookup gio mime "$mime_type")
+  grep -q "$app_id.desktop" <<<"$handlers" || fail "$app_id.desktop is not registered for $mime_type"
 }
 
 mode_package() {
@@ -229,9 +234,11 @@ mode_package() {
   local deb
   deb=$(ls "$out"/vantrel_*.deb 2>/dev/null | head -n 1)
   [ -n "$deb" ] || { fail "cpack made no .deb"; return; }
-  # grep reads the whole listing: -q would stop dpkg-deb with a broken pipe.
-  dpkg-deb -c "$deb" | grep "\./usr/bin/vantrel-cli\$" >/dev/null || fail "the package does not install /usr/bin/vantrel-cli"
-  dpkg-deb -c "$deb" | grep -q "\./usr/share/mime/packages/$app_id.mime.xml\$" \
+  # The whole listing first: grep -q on a pipe would stop dpkg-deb with a broken pipe.
+  local listing
+  listing=$(dpkg-deb -c "$deb")
+  grep -q "\./usr/bin/vantrel-cli\$" <<<"$listing" || fail "the package does not install /usr/bin/vantrel-cli"
+  grep -q "\./usr/share/mime/packages/$app_id.mime.xml\$" <<<"$listing" \
     || fail "the package does not install the MIME type under /usr/share/mime/packages"
   local triggers
   triggers=$(dpkg-deb -I "$deb" triggers 2>/dev/null | sed 's/#.*//' | tr -s ' \t' ' ')
