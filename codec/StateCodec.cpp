@@ -37,6 +37,7 @@ Result<FileIdentity> ReadBlock(const std::filesystem::path& path) {
 
 Result<Patches> EncodeState(const EditorFields& fields) {
     Patches out;
+    out.reserve(fm::kBlockLength / 32);  // more than a save writes, fewer than the block holds
     std::vector<FieldProblem> bad;
     for (std::size_t r = 0; r < fm::kEquipmentRuns.size(); ++r)
         for (int k = 0; k < kSlots; ++k) encoding::EncodeField(fields, SlotRef{r, k}, out, bad);
