@@ -1,6 +1,11 @@
 // The values the editor shows, named after the window's controls. The
 // window copies its controls into this type and back; the codec reads and
 // writes state files through it and knows nothing of widgets.
+//
+// Names: txtHPL is the current HP and txtHPR the maximum (left and right
+// box of the HP row); txtMPL and txtMPR the same for MP. Index 0 is the
+// Hero in the per-character arrays (txtLevel...), but the Girl in txtMPL,
+// txtMPR and chkMagic, which the Hero does not have.
 #pragma once
 
 #include <array>

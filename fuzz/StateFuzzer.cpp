@@ -4,7 +4,8 @@
 // saves through the codec and aborts when the codec breaks a promise:
 // the length never changes, a save writes only the offsets of the field
 // table, a refused save writes nothing, a short file never loads, and
-// whatever loads can be saved again, against the identity the last save gave.
+// whatever loads can be saved again, against the identity the last save gave;
+// and a save with one failing write leaves the file as it was.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "EditorFields.h"
+#include "FileAccess.h"
 #include "FieldMap.h"
 #include "StateCodec.h"
 
@@ -269,6 +271,50 @@ void CheckLoad(const Bytes& file, EditorFields fields) {
     Check(ReadFile() == saved, "saving a reloaded file changed it");
 }
 
+// ---- A write that fails -------------------------------------------------
+
+// Write call `failingWrite` of a save fails with `writeError`, after
+// writing the first `partly` bytes of what it was given.
+int writesSoFar = 0;
+int failingWrite = 0;
+std::size_t partly = 0;
+std::errc writeError = std::errc::io_error;
+
+std::error_code FailingWrite(sys::NativeHandle handle, std::uint64_t offset, std::span<const std::uint8_t> bytes,
+                             std::size_t& done) {
+    if (++writesSoFar != failingWrite) return sys::SystemCalls().writeAt(handle, offset, bytes, done);
+    if (partly > 0 && partly < bytes.size()) {
+        failingWrite = writesSoFar + 1;  // the call for the rest fails
+        return sys::SystemCalls().writeAt(handle, offset, bytes.first(partly), done);
+    }
+    return std::make_error_code(writeError);
+}
+
+// A save right after a load, with one write failing: either the failure
+// comes after the last run and the save goes through, or it is reported
+// and the file is byte for byte as it was.
+void CheckFailedWrite(const Bytes& file, EditorFields fields, FuzzedDataProvider& in) {
+    const auto loaded = LoadState(StatePath(), fields);
+    if (!loaded.ok()) return;
+    writesSoFar = 0;
+    failingWrite = in.ConsumeIntegralInRange<int>(1, 24);
+    partly = in.ConsumeIntegralInRange<std::size_t>(0, 12);
+    const std::errc errors[] = {std::errc::io_error, std::errc::no_space_on_device, std::errc::file_too_large};
+    writeError = errors[in.ConsumeIntegralInRange<std::size_t>(0, std::size(errors) - 1)];
+    sys::Calls calls = sys::SystemCalls();
+    calls.writeAt = FailingWrite;
+    const sys::ScopedCalls failing(calls);
+
+    const auto r = SaveState(StatePath(), fields, loaded.value());
+    if (r.ok()) {
+        Check(writesSoFar < failingWrite, "a save whose write failed was reported as saved");
+        return;
+    }
+    Check(r.error().kind == ErrorKind::WriteFailed, "a failed write was not put right");
+    Check(r.error().system == writeError, "a failed write reported another cause");
+    Check(ReadFile() == file, "a failed write left the file changed");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -281,6 +327,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     WriteFile(file);
     CheckLoad(file, fields);
+
+    WriteFile(file);
+    CheckFailedWrite(file, fields, in);
 
     // libFuzzer may end the process without running exit handlers.
     std::error_code ec;
