@@ -108,6 +108,70 @@ Result<FileIdentity> ReadSpan(const std::filesystem::path& path, std::uint32_t o
     return identity;
 }
 
+namespace {
+
+// The file that was read, unchanged: the same file, length and time, and
+// the same bytes where it was read.
+std::optional<Error> CheckUnchanged(const std::filesystem::path& path, const File& file, const sys::FileStatus& now,
+                                    const FileIdentity& loaded) {
+    if (now.device != loaded.device || now.inode != loaded.inode || now.size != loaded.size ||
+        now.modifiedNs != loaded.modifiedNs)
+        return Error(ErrorKind::ChangedSinceOpened, path);
+    std::vector<std::uint8_t> span(loaded.span.size());
+    std::size_t done = 0;
+    if (auto ec = file.ReadAt(loaded.spanOffset, span, done)) return Error(ErrorKind::ReadFailed, path, ec);
+    if (done != span.size() || span != loaded.span) return Error(ErrorKind::ChangedSinceOpened, path);
+    return std::nullopt;
+}
+
+bool InSpan(const FileIdentity& identity, std::uint64_t offset) {
+    return offset >= identity.spanOffset && offset < identity.spanOffset + identity.span.size();
+}
+
+// The bytes the runs replace: from the span where it covers them, from the
+// file otherwise.
+std::optional<Error> ReadOldBytes(const std::filesystem::path& path, const File& file, const Runs& runs,
+                                  const FileIdentity& loaded, std::vector<std::vector<std::uint8_t>>& old) {
+    old.resize(runs.size());
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const Run& run = runs[k];
+        old[k].resize(run.bytes.size());
+        if (InSpan(loaded, run.offset) && InSpan(loaded, run.end() - 1)) {
+            std::copy_n(loaded.span.begin() + (run.offset - loaded.spanOffset), run.bytes.size(), old[k].begin());
+            continue;
+        }
+        std::size_t done = 0;
+        if (auto ec = file.ReadAt(run.offset, old[k], done)) return Error(ErrorKind::ReadFailed, path, ec);
+        if (done != run.bytes.size()) return TooShort(path, run.offset + done, run.end());
+    }
+    return std::nullopt;
+}
+
+// The span of `loaded` with the runs written into it.
+std::vector<std::uint8_t> SpanAfter(const FileIdentity& loaded, const Runs& runs) {
+    std::vector<std::uint8_t> span = loaded.span;
+    for (const Run& run : runs)
+        for (std::size_t k = 0; k < run.bytes.size(); ++k)
+            if (InSpan(loaded, run.offset + k)) span[run.offset + k - loaded.spanOffset] = run.bytes[k];
+    return span;
+}
+
+// Whether the file still has its length, and `reads` (the span as it reads
+// now) what the save wrote. Another program that cut the file short
+// meanwhile shows in its length, or, where the writes made it as long
+// again, in the span.
+std::optional<Error> CheckWritten(const std::filesystem::path& path, const sys::FileStatus& before,
+                                  const sys::FileStatus& now, const std::vector<std::uint8_t>& reads,
+                                  const FileIdentity& after) {
+    if (now.size == before.size && reads == after.span) return std::nullopt;
+    Error error(ErrorKind::ChangedWhileSaving, path);
+    error.actualSize = now.size;
+    error.requiredSize = before.size;
+    return error;
+}
+
+}  // namespace
+
 Result<FileIdentity> WritePatches(const std::filesystem::path& path, const Patches& patches,
                                   const FileIdentity& loaded, std::uint32_t minimumSize) {
     const Runs runs = GroupRuns(patches);
@@ -116,62 +180,32 @@ Result<FileIdentity> WritePatches(const std::filesystem::path& path, const Patch
     if (auto error = OpenChecked(path, sys::Access::ReadWrite, minimumSize, file, before)) return *error;
     const std::uint64_t end = runs.empty() ? 0 : runs.back().end();
     if (before.size < end) return TooShort(path, before.size, end);
+    if (auto error = CheckUnchanged(path, file, before, loaded)) return *error;
+    std::vector<std::vector<std::uint8_t>> old;
+    if (auto error = ReadOldBytes(path, file, runs, loaded, old)) return *error;
 
-    // The file that was read, unchanged: the same file, length and time,
-    // and the same bytes where it was read.
-    if (before.device != loaded.device || before.inode != loaded.inode || before.size != loaded.size ||
-        before.modifiedNs != loaded.modifiedNs)
-        return Error(ErrorKind::ChangedSinceOpened, path);
-    FileIdentity after = loaded;
-    std::size_t done = 0;
-    if (auto ec = file.ReadAt(loaded.spanOffset, after.span, done)) return Error(ErrorKind::ReadFailed, path, ec);
-    if (done != loaded.span.size() || after.span != loaded.span) return Error(ErrorKind::ChangedSinceOpened, path);
-
-    // The old bytes of every run, from the span where it covers them.
-    const std::uint64_t spanEnd = loaded.spanOffset + loaded.span.size();
-    std::vector<std::vector<std::uint8_t>> old(runs.size());
-    for (std::size_t k = 0; k < runs.size(); ++k) {
-        const Run& run = runs[k];
-        old[k].resize(run.bytes.size());
-        if (run.offset >= loaded.spanOffset && run.end() <= spanEnd) {
-            std::copy_n(loaded.span.begin() + (run.offset - loaded.spanOffset), run.bytes.size(), old[k].begin());
-        } else if (auto ec = file.ReadAt(run.offset, old[k], done)) {
-            return Error(ErrorKind::ReadFailed, path, ec);
-        } else if (done != run.bytes.size()) {
-            return TooShort(path, run.offset + done, end);
-        }
-    }
-
+    // From the first write on, a failure puts the old bytes back.
     Written written{runs, old, before.modifiedNs, {}};
     for (const Run& run : runs) {
+        std::size_t done = 0;
         const auto ec = file.WriteAt(run.offset, run.bytes, done);
         written.counts.push_back(done);
         if (ec) return RolledBack(path, PutBack(file, written), ec);
     }
     if (auto ec = file.Flush()) return RolledBack(path, PutBack(file, written), ec);
-
     sys::FileStatus now;
     if (auto ec = file.Status(now)) return RolledBack(path, PutBack(file, written), ec);
-    for (const Run& run : runs)
-        for (std::size_t k = 0; k < run.bytes.size(); ++k) {
-            const std::uint64_t at = run.offset + k;
-            if (at >= loaded.spanOffset && at < spanEnd) after.span[at - loaded.spanOffset] = run.bytes[k];
-        }
-    // Another program that truncated the file meanwhile shows in its length,
-    // or, where the writes made it as long again, in the span. Old bytes put
-    // back now would land in the middle of its work, so they are not.
-    std::vector<std::uint8_t> reads(after.span.size());
-    const auto readError = file.ReadAt(loaded.spanOffset, reads, done);
-    if (now.size != before.size || (!readError && reads != after.span)) {
-        Error error(ErrorKind::ChangedWhileSaving, path);
-        error.actualSize = now.size;
-        error.requiredSize = before.size;
-        return error;
-    }
-    if (readError) return RolledBack(path, PutBack(file, written), readError);
-    if (auto ec = file.Close()) return RollBackAfterClose(path, now, written, ec);
 
-    after.modifiedNs = now.modifiedNs;
+    std::vector<std::uint8_t> reads(loaded.span.size());
+    std::size_t done = 0;
+    if (auto ec = file.ReadAt(loaded.spanOffset, reads, done)) return RolledBack(path, PutBack(file, written), ec);
+    reads.resize(done);
+
+    FileIdentity after{now.device, now.inode, now.size, now.modifiedNs, loaded.spanOffset, SpanAfter(loaded, runs)};
+    // Old bytes put back into a file another program is rewriting would
+    // land in the middle of its work, so they are not.
+    if (auto error = CheckWritten(path, before, now, reads, after)) return *error;
+    if (auto ec = file.Close()) return RollBackAfterClose(path, now, written, ec);
     return after;
 }
 
