@@ -1,5 +1,7 @@
 #include "StateCodec.h"
 
+#include <charconv>
+#include <iterator>
 #include <string>
 
 #include "Conversions.h"
@@ -10,17 +12,25 @@ namespace vantrel {
 namespace fm = fieldmap;
 namespace {
 
-std::string DecodeField(fm::Encoding encoding, const std::vector<std::uint8_t>& block, std::uint32_t offset) {
+// The number a field shows for the bytes at `offset`.
+std::int64_t DecodeField(fm::Encoding encoding, const std::vector<std::uint8_t>& block, std::uint32_t offset) {
     auto at = [&](std::uint32_t o) { return block[o - fm::kFirstOffset]; };
     switch (encoding) {
-        case fm::Encoding::Byte: return std::to_string(at(offset));
-        case fm::Encoding::Level: return std::to_string(at(offset) + 1);
+        case fm::Encoding::Byte: return at(offset);
+        case fm::Encoding::Level: return at(offset) + 1;
         case fm::Encoding::Word: {
             const auto bits = static_cast<std::uint16_t>(at(offset) | (at(offset + 1) << 8));
-            return std::to_string(WordToText(static_cast<std::int16_t>(bits)));
+            return WordToText(static_cast<std::int16_t>(bits));
         }
     }
-    return {};
+    return 0;
+}
+
+// Its decimal digits, into the text the field already has.
+void ShowNumber(std::int64_t value, std::string& text) {
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    text.assign(digits, end);
 }
 
 Slot DecodeSlot(const fm::EquipmentRun& run, std::uint8_t value) {
@@ -79,7 +89,7 @@ Result<FileIdentity> LoadState(const std::filesystem::path& path, EditorFields& 
         const auto& character = fm::kCharacterRecords[static_cast<std::size_t>(c)];
         for (const auto& field : fm::kCharacterFields)
             if (std::string* text = fm::TextOf(fields, field, c))
-                *text = DecodeField(field.encoding, block, character.base + field.offset);
+                ShowNumber(DecodeField(field.encoding, block, character.base + field.offset), *text);
     }
     for (const auto& run : fm::kEquipmentRuns)
         for (int k = 0; k < kSlots; ++k)
