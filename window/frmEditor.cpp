@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
@@ -9,11 +10,14 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "Controls.h"
+#include "FieldLookup.h"
 #include "TabStrip.h"
 #include "Twips.h"
 
@@ -58,7 +62,7 @@ constexpr qreal kDefaultPoints = 8.25;
 
 // Mana powers and weapons: a frame of push-button boxes each, on "Misc. 1".
 struct BoxFrame {
-    std::string_view run;  // the codec's box run
+    std::size_t run;  // in the codec's fm::kBoxRuns
     std::string_view frame;
     std::string_view caption;
     int page;
@@ -66,27 +70,29 @@ struct BoxFrame {
     QRgb face, text;
 };
 constexpr std::array<BoxFrame, 2> kBoxFrames{{
-    {"chkMana", "fraMana", "Mana Power (Seed)", 0, {120, 120, 1815, 4335}, 0xBE8954, 0xD5BD91},
-    {"chkWep", "fraWeapons", "Weapons", 0, {2160, 120, 1815, 4335}, 0x8B5A89, 0xCB86D5},
+    {lookup::BoxRun(&EditorFields::chkMana), "fraMana", "Mana Power (Seed)", 0, {120, 120, 1815, 4335}, 0xBE8954, 0xD5BD91},
+    {lookup::BoxRun(&EditorFields::chkWep), "fraWeapons", "Weapons", 0, {2160, 120, 1815, 4335}, 0x8B5A89, 0xCB86D5},
 }};
 constexpr Column kRunBoxes{{120, 360, 1575, 375}, 480};
+// Only the first page is built before the first frame.
+static_assert(kBoxFrames[0].page == 0 && kBoxFrames[1].page == 0);
 
 // The equipment lists, a frame per run, captioned as the codec's run.
 struct ListFrame {
-    std::string_view run;
+    std::size_t run;  // in the codec's fm::kEquipmentRuns
     std::string_view frame;
     int page;
     Place place;
 };
 constexpr std::array<ListFrame, 3> kListFrames{{
-    {"cboArmor", "fraArmor", 1, {120, 120, 1815, 4335}},
-    {"cboHelmet", "fraHelmet", 1, {2160, 120, 1815, 4335}},
-    {"cboAcc", "fraAcc", 2, {2160, 120, 1815, 4335}},
+    {lookup::EquipmentRun(&EditorFields::cboArmor), "fraArmor", 1, {120, 120, 1815, 4335}},
+    {lookup::EquipmentRun(&EditorFields::cboHelmet), "fraHelmet", 1, {2160, 120, 1815, 4335}},
+    {lookup::EquipmentRun(&EditorFields::cboAcc), "fraAcc", 2, {2160, 120, 1815, 4335}},
 }};
 constexpr Column kSlotLists{{120, 240, 1575, 315}, 360};
 
 // The item ring on "Misc. 3": a disabled frame of picture buttons in rows
-// of four, three and four.
+// of four, three and four, with "Have All Items" and "GP" below it.
 constexpr int kRingPage = 2;
 constexpr std::string_view kRingFrame = "fraItem";
 constexpr std::string_view kRingCaption = "Item Ring";
@@ -102,96 +108,93 @@ constexpr const char* kRingPicture = ":/ring/%1.png";
 // Character pages: a label in front of each value; a row holds one text
 // box, or two (current and maximum) under a caption of its own.
 struct FieldRow {
-    std::string_view field;
-    std::string_view pair;     // the maximum's box of an HP or MP row
-    std::string_view caption;  // a pair's caption; other rows show the field's
+    std::size_t field;                // in the codec's fm::kCharacterFields
+    std::optional<std::size_t> pair;  // the maximum's box of an HP or MP row
+    std::string_view caption;         // a pair's caption; other rows show the field's
     Point label;
     Point box;
     int pairLeft;
 };
-constexpr FieldRow kHeroRows[] = {
-    {"txtLevel", {}, {}, {240, 240}, {840, 240}, 0},
-    {"txtHPL", "txtHPR", "HP", {2040, 240}, {2640, 240}, 3240},
-    {"txtStr", {}, {}, {240, 840}, {1320, 840}, 0},
-    {"txtAgi", {}, {}, {240, 1200}, {1320, 1200}, 0},
-    {"txtCon", {}, {}, {240, 1920}, {1320, 1920}, 0},
-    {"txtInt", {}, {}, {240, 2280}, {1320, 2280}, 0},
-    {"txtWis", {}, {}, {240, 2880}, {1320, 2880}, 0},
-    {"txtHit", {}, {}, {240, 3240}, {1320, 3240}, 0},
-    {"txtAtt", {}, {}, {2160, 840}, {3240, 840}, 0},
-    {"txtEva", {}, {}, {2160, 1200}, {3240, 1200}, 0},
-    {"txtDef", {}, {}, {2160, 1920}, {3240, 1920}, 0},
-    {"txtMag", {}, {}, {2160, 2280}, {3240, 2280}, 0},
+using lookup::TextField;
+// Rows alike on all three pages: the level, and the left column below the pools.
+constexpr FieldRow kLevelRow{TextField(&EditorFields::txtLevel), {}, {}, {240, 240}, {840, 240}, 0};
+constexpr FieldRow kLeftColumn[] = {
+    {TextField(&EditorFields::txtStr), {}, {}, {240, 840}, {1320, 840}, 0},
+    {TextField(&EditorFields::txtAgi), {}, {}, {240, 1200}, {1320, 1200}, 0},
+    {TextField(&EditorFields::txtCon), {}, {}, {240, 1920}, {1320, 1920}, 0},
+    {TextField(&EditorFields::txtInt), {}, {}, {240, 2280}, {1320, 2280}, 0},
+    {TextField(&EditorFields::txtWis), {}, {}, {240, 2880}, {1320, 2880}, 0},
+    {TextField(&EditorFields::txtHit), {}, {}, {240, 3240}, {1320, 3240}, 0},
 };
-// The Girl's and the Sprite's pages share one layout.
-constexpr FieldRow kMagicUserRows[] = {
-    {"txtLevel", {}, {}, {240, 240}, {840, 240}, 0},
-    {"txtHPL", "txtHPR", "HP", {2160, 240}, {2760, 240}, 3360},
-    {"txtMPL", "txtMPR", "MP", {2160, 600}, {2760, 600}, 3360},
-    {"txtStr", {}, {}, {240, 840}, {1320, 840}, 0},
-    {"txtAgi", {}, {}, {240, 1200}, {1320, 1200}, 0},
-    {"txtCon", {}, {}, {240, 1920}, {1320, 1920}, 0},
-    {"txtInt", {}, {}, {240, 2280}, {1320, 2280}, 0},
-    {"txtWis", {}, {}, {240, 2880}, {1320, 2880}, 0},
-    {"txtHit", {}, {}, {240, 3240}, {1320, 3240}, 0},
-    {"txtAtt", {}, {}, {2160, 1800}, {3240, 1800}, 0},
-    {"txtEva", {}, {}, {2160, 2160}, {3240, 2160}, 0},
-    {"txtDef", {}, {}, {2160, 2880}, {3240, 2880}, 0},
-    {"txtMag", {}, {}, {2160, 3240}, {3240, 3240}, 0},
+// The Hero's pool and right column.
+constexpr FieldRow kHeroPools[] = {
+    {TextField(&EditorFields::txtHPL), TextField(&EditorFields::txtHPR), "HP", {2040, 240}, {2640, 240}, 3240},
 };
-// `lblEditor` indices of the rows, page by page.
+constexpr FieldRow kHeroRightColumn[] = {
+    {TextField(&EditorFields::txtAtt), {}, {}, {2160, 840}, {3240, 840}, 0},
+    {TextField(&EditorFields::txtEva), {}, {}, {2160, 1200}, {3240, 1200}, 0},
+    {TextField(&EditorFields::txtDef), {}, {}, {2160, 1920}, {3240, 1920}, 0},
+    {TextField(&EditorFields::txtMag), {}, {}, {2160, 2280}, {3240, 2280}, 0},
+};
+// The Girl's and the Sprite's, which share one layout.
+constexpr FieldRow kMagicUserPools[] = {
+    {TextField(&EditorFields::txtHPL), TextField(&EditorFields::txtHPR), "HP", {2160, 240}, {2760, 240}, 3360},
+    {TextField(&EditorFields::txtMPL), TextField(&EditorFields::txtMPR), "MP", {2160, 600}, {2760, 600}, 3360},
+};
+constexpr FieldRow kMagicUserRightColumn[] = {
+    {TextField(&EditorFields::txtAtt), {}, {}, {2160, 1800}, {3240, 1800}, 0},
+    {TextField(&EditorFields::txtEva), {}, {}, {2160, 2160}, {3240, 2160}, 0},
+    {TextField(&EditorFields::txtDef), {}, {}, {2160, 2880}, {3240, 2880}, 0},
+    {TextField(&EditorFields::txtMag), {}, {}, {2160, 3240}, {3240, 3240}, 0},
+};
+
+// A page's rows in order: the level, its pools, the left column, its right
+// column; `labels` gives the `lblEditor` index of each row in that order.
+struct CharacterPage {
+    std::span<const FieldRow> pools;
+    std::span<const FieldRow> rightColumn;
+    std::span<const int> labels;
+};
 constexpr int kHeroLabels[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 constexpr int kGirlLabels[] = {23, 22, 24, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12};
 constexpr int kSpriteLabels[] = {26, 27, 25, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37};
-
-struct CharacterPage {
-    std::span<const FieldRow> rows;
-    std::span<const int> labels;
-};
 constexpr std::array<CharacterPage, kCharacters> kCharacterPages{{
-    {kHeroRows, kHeroLabels},
-    {kMagicUserRows, kGirlLabels},
-    {kMagicUserRows, kSpriteLabels},
+    {kHeroPools, kHeroRightColumn, kHeroLabels},
+    {kMagicUserPools, kMagicUserRightColumn, kGirlLabels},
+    {kMagicUserPools, kMagicUserRightColumn, kSpriteLabels},
 }};
 
 constexpr int kTextBoxHeight = 285;
 struct BoxWidth {
-    std::string_view field;
+    std::size_t field;  // in the codec's fm::kCharacterFields
     int width;
 };
-constexpr BoxWidth kBoxWidths[] = {{"txtLevel", 375}, {"txtHPL", 495}, {"txtHPR", 495}, {"txtMPL", 495}, {"txtMPR", 495}};
+constexpr BoxWidth kBoxWidths[] = {{TextField(&EditorFields::txtLevel), 375},
+                                   {TextField(&EditorFields::txtHPL), 495},
+                                   {TextField(&EditorFields::txtHPR), 495},
+                                   {TextField(&EditorFields::txtMPL), 495},
+                                   {TextField(&EditorFields::txtMPR), 495}};
 constexpr int kOtherBoxWidth = 615;
 
 // The Hero's page shows his picture; the magic users' pages a magic box.
 constexpr std::string_view kPicture = "imgEditor";
 constexpr const char* kPictureFile = ":/pictures/hero-page.png";
 constexpr Place kPicturePlace{3120, 2760, 735, 855};
-constexpr std::string_view kMagicBoxes = "chkMagic";
+constexpr std::string_view kMagicBoxes = VANTREL_FIELD_NAME(chkMagic);
 constexpr std::string_view kMagicCaption = "Have all Magic";
 constexpr Place kMagicBox{2280, 1200, 1575, 255};
 
-// The Tab key's round; a run covers the indices first..last of an array
-// (both -1 for a control that is no array).
-struct FocusRun {
-    std::string_view name;
-    int first, last;
+// The Tab key's round over a character page: its text boxes in this order,
+// on the Girl's page backwards; the Hero has no MP boxes. The whole round
+// is in SetFocusOrder().
+constexpr std::size_t kCharacterFocus[] = {
+    TextField(&EditorFields::txtMPL), TextField(&EditorFields::txtMPR), TextField(&EditorFields::txtLevel),
+    TextField(&EditorFields::txtHPL), TextField(&EditorFields::txtHPR), TextField(&EditorFields::txtStr),
+    TextField(&EditorFields::txtAgi), TextField(&EditorFields::txtCon), TextField(&EditorFields::txtInt),
+    TextField(&EditorFields::txtWis), TextField(&EditorFields::txtHit), TextField(&EditorFields::txtAtt),
+    TextField(&EditorFields::txtEva), TextField(&EditorFields::txtDef), TextField(&EditorFields::txtMag),
 };
-constexpr FocusRun kFocusOrder[] = {
-    {"tbsOptions", -1, -1},
-    {"picOptions", 0, 0}, {"chkMana", 0, 7}, {"chkWep", 0, 7},
-    {"picOptions", 1, 1}, {"cboArmor", 0, 10}, {"cboHelmet", 0, 10},
-    {"picOptions", 2, 2}, {"cboAcc", 0, 10}, {"chkMoney", -1, -1},
-    {"picOptions", 3, 3}, {"txtLevel", 0, 0}, {"txtHPL", 0, 0}, {"txtHPR", 0, 0}, {"txtStr", 0, 0}, {"txtAgi", 0, 0},
-    {"txtCon", 0, 0}, {"txtInt", 0, 0}, {"txtWis", 0, 0}, {"txtHit", 0, 0}, {"txtAtt", 0, 0}, {"txtEva", 0, 0},
-    {"txtDef", 0, 0}, {"txtMag", 0, 0},
-    {"picOptions", 4, 4}, {"txtMag", 1, 1}, {"txtDef", 1, 1}, {"txtEva", 1, 1}, {"txtAtt", 1, 1}, {"txtHit", 1, 1},
-    {"txtWis", 1, 1}, {"txtInt", 1, 1}, {"txtCon", 1, 1}, {"txtAgi", 1, 1}, {"txtStr", 1, 1}, {"txtHPR", 1, 1},
-    {"txtHPL", 1, 1}, {"txtLevel", 1, 1}, {"txtMPR", 0, 0}, {"txtMPL", 0, 0},
-    {"picOptions", 5, 5}, {"txtMPL", 1, 1}, {"txtMPR", 1, 1}, {"txtLevel", 2, 2}, {"txtHPL", 2, 2}, {"txtHPR", 2, 2},
-    {"txtStr", 2, 2}, {"txtAgi", 2, 2}, {"txtCon", 2, 2}, {"txtInt", 2, 2}, {"txtWis", 2, 2}, {"txtHit", 2, 2},
-    {"txtAtt", 2, 2}, {"txtEva", 2, 2}, {"txtDef", 2, 2}, {"txtMag", 2, 2},
-    {"chkMagic", 0, 1}, {"chkItemRing", -1, -1},
-};
+constexpr std::array<bool, kCharacters> kFocusBackwards{false, true, false};
 
 // ---- The rest of the window ------------------------------------------
 
@@ -208,14 +211,7 @@ QString Indexed(std::string_view name, int index) {
     return index < 0 ? Text(name) : QStringLiteral("%1(%2)").arg(Text(name)).arg(index);
 }
 
-template <class Table>
-std::size_t IndexByName(const Table& table, std::string_view name) {
-    const auto found = std::find_if(std::begin(table), std::end(table), [name](const auto& row) { return row.name == name; });
-    Q_ASSERT(found != std::end(table));
-    return static_cast<std::size_t>(found - std::begin(table));
-}
-
-int BoxWidthOf(std::string_view field) {
+int BoxWidthOf(std::size_t field) {
     const auto found = std::find_if(std::begin(kBoxWidths), std::end(kBoxWidths),
                                     [field](const BoxWidth& w) { return w.field == field; });
     return found == std::end(kBoxWidths) ? kOtherBoxWidth : found->width;
@@ -237,21 +233,61 @@ PushCheck* CreatePushCheck(QWidget* parent, const QString& name, const Place& pl
 
 }  // namespace
 
+// The first page is built at once; the other five right after the first
+// frame, or sooner when anything needs them (CompleteWindow).
 frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent) {
     CreateClientArea();
     CreateMenus();
     CreatePages();
     CreateBoxRuns();
+    ConnectSignals();
+    AcceptDropsOnTheWindow();
+    tbsOptions_->setFocus();
+    WatchForFirstUse();
+}
+
+// The pages after the first: their controls, then the whole focus order.
+void frmEditor::CreateOtherPages() {
     CreateSlotLists();
     CreateItemRing();
     CreateCharacterPages();
     SetFocusOrder();
-    ConnectSignals();
     AcceptDropsOnTheWindow();
-    tbsOptions_->setFocus();
 }
 
-frmEditor::~frmEditor() = default;
+// Until the other pages are built, any input to the application builds
+// them before it is delivered: no key, click, wheel, drop or composed text
+// can reach a control that does not exist yet.
+void frmEditor::WatchForFirstUse() { QCoreApplication::instance()->installEventFilter(this); }
+
+bool frmEditor::eventFilter(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if (event->isInputEvent() || type == QEvent::InputMethod || type == QEvent::DragEnter || type == QEvent::Drop)
+        CompleteWindow();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmEditor::CompleteWindow() const {
+    if (complete_) return;
+    // Building adds controls but changes no value the window shows: to
+    // its users the window is the same before and after.
+    auto* self = const_cast<frmEditor*>(this);
+    self->complete_ = true;
+    QCoreApplication::instance()->removeEventFilter(self);
+    self->CreateOtherPages();
+    // Controls added to a page already shown stay hidden until shown.
+    for (std::size_t i = 1; i < picOptions_.size(); ++i)
+        for (QWidget* control : picOptions_[i]->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) control->show();
+}
+
+bool frmEditor::focusNextPrevChild(bool next) {
+    CompleteWindow();
+    return QMainWindow::focusNextPrevChild(next);
+}
+
+frmEditor::~frmEditor() {
+    if (!complete_) QCoreApplication::instance()->removeEventFilter(this);
+}
 
 void frmEditor::CreateClientArea() {
     setObjectName(QStringLiteral("frmEditor"));
@@ -260,9 +296,10 @@ void frmEditor::CreateClientArea() {
     // A fixed border: minimize and close, no maximize, no resizing.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // One face for the menu bar and the pages alike.
+    setFont(SansSerifFont(kDefaultPoints));
     client_ = new QWidget(this);
     client_->setFixedSize(TwipsSize(kClientArea.left, kClientArea.top));
-    client_->setFont(SansSerifFont(kDefaultPoints));
     setCentralWidget(client_);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     OSdlg_.SetFilter(QString::fromUtf8(kOpenFilter));
@@ -333,9 +370,9 @@ void frmEditor::CreatePages() {
 
 void frmEditor::CreateBoxRuns() {
     for (const BoxFrame& row : kBoxFrames) {
-        const std::size_t r = IndexByName(fm::kBoxRuns, row.run);
+        const std::size_t r = row.run;
         const fm::BoxRun& run = fm::kBoxRuns[r];
-        Frame* frame = CreateFrame(picOptions(row.page), row.frame, row.caption, row.place);
+        Frame* frame = CreateFrame(picOptions_[static_cast<std::size_t>(row.page)], row.frame, row.caption, row.place);
         for (std::size_t k = 0; k < kBoxesPerRun; ++k) {
             PushCheck* box = CreatePushCheck(frame, Indexed(run.name, static_cast<int>(k)), kRunBoxes[static_cast<int>(k)]);
             box->setText(Text(run.captions[k]));
@@ -348,9 +385,9 @@ void frmEditor::CreateBoxRuns() {
 
 void frmEditor::CreateSlotLists() {
     for (const ListFrame& row : kListFrames) {
-        const std::size_t r = IndexByName(fm::kEquipmentRuns, row.run);
+        const std::size_t r = row.run;
         const fm::EquipmentRun& run = fm::kEquipmentRuns[r];
-        Frame* frame = CreateFrame(picOptions(row.page), row.frame, run.caption, row.place);
+        Frame* frame = CreateFrame(picOptions_[static_cast<std::size_t>(row.page)], row.frame, run.caption, row.place);
         for (int k = 0; k < kSlots; ++k) {
             auto* list = new SlotCombo(run.items, frame);
             list->setObjectName(Indexed(run.name, k));
@@ -362,7 +399,7 @@ void frmEditor::CreateSlotLists() {
 }
 
 void frmEditor::CreateItemRing() {
-    QWidget* page = picOptions(kRingPage);
+    QWidget* page = picOptions_[kRingPage];
     // The ring only shows what "Have All Items" will write: its frame takes
     // no input, and its buttons no focus.
     Frame* frame = CreateFrame(page, kRingFrame, kRingCaption, kRingFramePlace);
@@ -389,8 +426,9 @@ void frmEditor::CreateItemRing() {
         PushCheck* frmEditor::*box;
     };
     static constexpr Single kSingles[] = {
-        {"chkItemRing", "Have All Items", nullptr, kDefaultPoints, {120, 1800, 1815, 375}, &frmEditor::chkItemRing_},
-        {"chkMoney", "GP", "Max Money", 24, {120, 2400, 1815, 615}, &frmEditor::chkMoney_},
+        {VANTREL_FIELD_NAME(chkItemRing), "Have All Items", nullptr, kDefaultPoints, {120, 1800, 1815, 375},
+         &frmEditor::chkItemRing_},
+        {VANTREL_FIELD_NAME(chkMoney), "GP", "Max Money", 24, {120, 2400, 1815, 615}, &frmEditor::chkMoney_},
     };
     for (const Single& row : kSingles) {
         PushCheck* box = CreatePushCheck(page, QString::fromUtf8(row.name), row.place);
@@ -400,15 +438,15 @@ void frmEditor::CreateItemRing() {
         box->SetColours(Qt::black, Qt::white);
         this->*row.box = box;
     }
+    connect(chkItemRing_, &QAbstractButton::toggled, this, &frmEditor::chkItemRing_Click);
 }
 
-TextBox* frmEditor::CreateTextBox(QWidget* page, std::string_view fieldName, int character, int left, int top) {
-    const std::size_t f = IndexByName(fm::kCharacterFields, fieldName);
+TextBox* frmEditor::CreateTextBox(QWidget* page, std::size_t f, int character, int left, int top) {
     const fm::CharacterField& field = fm::kCharacterFields[f];
     auto* box = new TextBox(page);
     box->setObjectName(Indexed(field.name, fm::ArrayIndex(field, character).value_or(-1)));
     box->SetMaxChars(field.maxChars);
-    box->setGeometry(TwipsRect(left, top, BoxWidthOf(field.name), kTextBoxHeight));
+    box->setGeometry(TwipsRect(left, top, BoxWidthOf(f), kTextBoxHeight));
     box->setAccessibleName(
         QStringLiteral("%1 %2").arg(Text(fm::kCharacterRecords[static_cast<std::size_t>(character)].name), Text(field.caption)));
     textBoxes_[f][static_cast<std::size_t>(character)] = box;
@@ -418,17 +456,19 @@ TextBox* frmEditor::CreateTextBox(QWidget* page, std::string_view fieldName, int
 void frmEditor::CreateCharacterPages() {
     for (int c = 0; c < kCharacters; ++c) {
         const CharacterPage& layout = kCharacterPages[static_cast<std::size_t>(c)];
-        QWidget* page = picOptions(kFirstCharacterPage + c);
-        for (std::size_t r = 0; r < layout.rows.size(); ++r) {
-            const FieldRow& row = layout.rows[r];
-            const std::string_view caption =
-                row.caption.empty() ? fm::kCharacterFields[IndexByName(fm::kCharacterFields, row.field)].caption : row.caption;
-            auto* label = new QLabel(Text(caption) + QLatin1Char(':'), page);
-            label->setObjectName(Indexed("lblEditor", layout.labels[r]));
-            label->move(TwipsPoint(row.label.left, row.label.top));
-            label->adjustSize();  // one line, as wide as its caption
-            label->setBuddy(CreateTextBox(page, row.field, c, row.box.left, row.box.top));
-            if (!row.pair.empty()) CreateTextBox(page, row.pair, c, row.pairLeft, row.box.top);
+        QWidget* page = picOptions_[static_cast<std::size_t>(kFirstCharacterPage + c)];
+        std::size_t r = 0;
+        for (const std::span<const FieldRow> rows :
+             {std::span<const FieldRow>(&kLevelRow, 1), layout.pools, std::span<const FieldRow>(kLeftColumn), layout.rightColumn}) {
+            for (const FieldRow& row : rows) {
+                const std::string_view caption = row.caption.empty() ? fm::kCharacterFields[row.field].caption : row.caption;
+                auto* label = new QLabel(Text(caption) + QLatin1Char(':'), page);
+                label->setObjectName(Indexed("lblEditor", layout.labels[r++]));
+                label->move(TwipsPoint(row.label.left, row.label.top));
+                label->adjustSize();  // one line, as wide as its caption
+                label->setBuddy(CreateTextBox(page, row.field, c, row.box.left, row.box.top));
+                if (row.pair) CreateTextBox(page, *row.pair, c, row.pairLeft, row.box.top);
+            }
         }
 
         if (const auto magicUser = fm::kCharacterRecords[static_cast<std::size_t>(c)].mpIndex) {
@@ -449,17 +489,27 @@ void frmEditor::CreateCharacterPages() {
     }
 }
 
+// The Tab key's round: the strip, then each page followed by its
+// controls, and last of all the magic boxes and "Have All Items".
 void frmEditor::SetFocusOrder() {
-    std::vector<QWidget*> order;
-    for (const FocusRun& run : kFocusOrder) {
-        const int step = run.last < run.first ? -1 : 1;
-        for (int i = run.first;; i += step) {
-            QWidget* widget = control<QWidget>(Indexed(run.name, i));
-            Q_ASSERT(widget);
-            order.push_back(widget);
-            if (i == run.last) break;
+    std::vector<QWidget*> order{tbsOptions_};
+    for (int p = 0; p < kPages; ++p) {
+        order.push_back(picOptions_[static_cast<std::size_t>(p)]);
+        for (const BoxFrame& row : kBoxFrames)
+            if (row.page == p) order.insert(order.end(), boxRuns_[row.run].begin(), boxRuns_[row.run].end());
+        for (const ListFrame& row : kListFrames)
+            if (row.page == p) order.insert(order.end(), slotLists_[row.run].begin(), slotLists_[row.run].end());
+        if (p == kRingPage) order.push_back(chkMoney_);
+        if (p >= kFirstCharacterPage) {
+            const int c = p - kFirstCharacterPage;
+            std::vector<std::size_t> fields(std::begin(kCharacterFocus), std::end(kCharacterFocus));
+            if (kFocusBackwards[static_cast<std::size_t>(c)]) std::reverse(fields.begin(), fields.end());
+            for (const std::size_t f : fields)
+                if (TextBox* box = textBoxes_[f][static_cast<std::size_t>(c)]) order.push_back(box);
         }
     }
+    order.insert(order.end(), chkMagic_.begin(), chkMagic_.end());
+    order.push_back(chkItemRing_);
     for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
@@ -468,7 +518,6 @@ void frmEditor::ConnectSignals() {
     // need no connections of the window's.
     connect(tbsOptions_, &TabStrip::Click, this, &frmEditor::tbsOptions_Click);
     connect(tbsOptions_, &TabStrip::KeyDown, this, &frmEditor::tbsOptions_KeyDown);
-    connect(chkItemRing_, &QAbstractButton::toggled, this, &frmEditor::chkItemRing_Click);
     connect(mnuFileOpen_, &QAction::triggered, this, &frmEditor::mnuFileOpen_Click);
     connect(mnuFileSave_, &QAction::triggered, this, &frmEditor::mnuFileSave_Click);
     connect(mnuFileExit_, &QAction::triggered, this, &frmEditor::mnuFileExit_Click);
@@ -489,6 +538,11 @@ bool frmEditor::event(QEvent* event) {
     // the first paint at the latest: then the frame, title bar included,
     // is centred instead of the window's own area.
     const auto type = event->type();
+    // The other pages are built as soon as the first frame is out.
+    if (type == QEvent::Paint && !complete_ && !completionQueued_) {
+        completionQueued_ = true;
+        QTimer::singleShot(0, this, [this] { CompleteWindow(); });
+    }
     if (placement_ == Placement::AwaitingFrame &&
         (type == QEvent::Paint || type == QEvent::Move || type == QEvent::WindowActivate) &&
         frameGeometry() != geometry()) {
@@ -524,6 +578,7 @@ void frmEditor::VisitFields(FieldSet& fields, TextFn text, SlotFn slot, CheckFn 
 }
 
 EditorFields frmEditor::Fields() const {
+    CompleteWindow();
     EditorFields fields;
     VisitFields(
         fields, [](const TextBox& box, std::string& value) { value = box.text().toStdString(); },
@@ -534,6 +589,7 @@ EditorFields frmEditor::Fields() const {
 
 // The item-ring buttons follow "Have All Items" through its click handler.
 void frmEditor::ShowFields(const EditorFields& fields) {
+    CompleteWindow();
     VisitFields(
         fields, [](TextBox& box, const std::string& value) { box.setText(QString::fromStdString(value)); },
         [](SlotCombo& list, const Slot& value) { list.SetSlot({value, value ? std::string() : std::string(kEquippedText)}); },

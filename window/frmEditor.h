@@ -1,5 +1,6 @@
 // The main window: a tab strip whose six pages hold the editor fields, a
-// File and a Help menu, and the open-file dialog `OSdlg`.
+// File and a Help menu, and the open-file dialog `OSdlg`. The control
+// names are explained in docs/glossary.md.
 #pragma once
 
 #include <QMainWindow>
@@ -43,9 +44,18 @@ public:
 
     // Controls the commands work on.
     TabStrip* tbsOptions() const { return tbsOptions_; }
-    QWidget* picOptions(int index) const { return picOptions_.at(static_cast<std::size_t>(index)); }
-    PushCheck* chkItemRing() const { return chkItemRing_; }
-    PushCheck* chkItem(int index) const { return chkItem_.at(static_cast<std::size_t>(index)); }
+    QWidget* picOptions(int index) const {
+        CompleteWindow();
+        return picOptions_.at(static_cast<std::size_t>(index));
+    }
+    PushCheck* chkItemRing() const {
+        CompleteWindow();
+        return chkItemRing_;
+    }
+    PushCheck* chkItem(int index) const {
+        CompleteWindow();
+        return chkItem_.at(static_cast<std::size_t>(index));
+    }
     CommonDialog& OSdlg() { return OSdlg_; }
     // Where loading and saving report; message boxes unless replaced.
     void SetMessages(std::unique_ptr<Messages> messages);
@@ -66,12 +76,19 @@ public:
     // Any control by its name, arrays with the index in brackets: "txtHPL(1)".
     template <class T>
     T* control(const QString& objectName) const {
+        CompleteWindow();
         return findChild<T*>(objectName);
     }
+
+    // Builds whatever of the window is not built yet; every accessor above
+    // calls it, and so do input, the first frame and the focus moving on.
+    void CompleteWindow() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // Steps of the constructor.
@@ -84,8 +101,11 @@ private:
     void CreateCharacterPages();
     void SetFocusOrder();
     void ConnectSignals();
+    void CreateOtherPages();
+    void WatchForFirstUse();
 
-    TextBox* CreateTextBox(QWidget* page, std::string_view fieldName, int character, int left, int top);
+    // A text box of field `f` of the codec's fm::kCharacterFields.
+    TextBox* CreateTextBox(QWidget* page, std::size_t f, int character, int left, int top);
 
     // Calls text(box, value), slot(list, value) and check(box, value) for
     // every control and its field in `fields`: the one walk behind both
@@ -141,6 +161,8 @@ private:
     std::array<PushCheck*, kRingItems> chkItem_{};
 
     CommonDialog OSdlg_;
+    bool complete_ = false;  // all six pages built
+    bool completionQueued_ = false;
     // Centred on the screen when first shown, and again once, when the
     // window manager has put its frame round the window.
     enum class Placement { NotShown, AwaitingFrame, Placed };

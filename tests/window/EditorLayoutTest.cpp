@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QTest>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -253,6 +255,8 @@ TEST_F(EditorTest, MenusHoldTheirItems) {
 // ---- Opening state ------------------------------------------------------
 
 TEST_F(EditorTest, OpensEmptyOnTheFirstTabWithEveryPageInPlace) {
+    // As the user finds it: the event loop has run since the first frame.
+    QCoreApplication::processEvents();
     for (QLineEdit* box : window_->findChildren<TextBox*>()) EXPECT_TRUE(box->text().isEmpty()) << box->objectName().toStdString();
     for (QComboBox* list : window_->findChildren<SlotCombo*>()) {
         EXPECT_EQ(list->currentIndex(), -1) << list->objectName().toStdString();
@@ -283,6 +287,56 @@ TEST_F(EditorTest, OpensEmptyOnTheFirstTabWithEveryPageInPlace) {
     const QObjectList& stack = client->children();
     for (int i = 0; i < 6; ++i)
         EXPECT_LT(stack.indexOf(window_->tbsOptions()), stack.indexOf(window_->picOptions(i))) << i;
+}
+
+// The pages after the first are built once the first frame is out; input
+// arriving sooner builds them first, so it always finds every control.
+TEST(EditorStartTest, EveryControlExistsBeforeInputReachesTheWindow) {
+    const auto controls = [](const frmEditor& window) {
+        return window.findChildren<TextBox*>().size() + window.findChildren<SlotCombo*>().size() +
+               window.findChildren<PushCheck*>().size() + window.findChildren<QCheckBox*>().size();
+    };
+    constexpr qsizetype kControls = 43 + 33 + (16 + 11 + 2) + 2;
+    {
+        frmEditor window;
+        window.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return controls(window) == kControls; }));
+    }
+    {
+        frmEditor window;
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        // A Shift+Tab straight away goes round to the last control of all.
+        QTest::keyClick(window.tbsOptions(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(controls(window), kControls);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("chkItemRing"));
+    }
+}
+
+// Every control is in the tree screen readers walk, under its page.
+TEST_F(EditorTest, TheAccessibleTreeHoldsEveryControl) {
+    QCoreApplication::processEvents();
+    QSet<QObject*> reachable;
+    std::vector<QAccessibleInterface*> pending{QAccessible::queryAccessibleInterface(window_.get())};
+    while (!pending.empty()) {
+        QAccessibleInterface* node = pending.back();
+        pending.pop_back();
+        if (!node) continue;
+        reachable.insert(node->object());
+        for (int i = 0; i < node->childCount(); ++i) pending.push_back(node->child(i));
+    }
+    QList<QWidget*> controls;
+    for (QWidget* control : window_->findChildren<TextBox*>()) controls << control;
+    for (QWidget* control : window_->findChildren<SlotCombo*>()) controls << control;
+    for (QWidget* control : window_->findChildren<PushCheck*>()) controls << control;
+    for (QWidget* control : window_->findChildren<QCheckBox*>()) controls << control;
+    ASSERT_EQ(controls.size(), 43 + 33 + 29 + 2);
+    for (QWidget* control : controls) {
+        EXPECT_TRUE(reachable.contains(control)) << control->objectName().toStdString();
+        EXPECT_FALSE(control->isHidden()) << control->objectName().toStdString();
+    }
 }
 
 TEST_F(EditorTest, TabsCarryThePageCaptions) {
