@@ -1,17 +1,35 @@
 // Linked into each program the start-up benchmark times: the editor and
 // the two bare windows. It ends the process as soon as the first frame is
 // on screen: a window-system event (expose or update request) that painted
-// a widget has been handled in full, the backing store has been flushed, and
-// a round trip to the window system has made sure it took the frame. The
-// process then ends at once (std::_Exit), so teardown is not timed and the
-// peak memory is the peak up to that frame.
+// a widget has been handled in full, backing-store flush included, and on
+// X11 a round trip to the server has made sure it took the frame. Nothing
+// else runs in between: no further event, posted or queued, is handled.
+// The process then ends at once (std::_Exit), so teardown is not timed and
+// the peak memory is the peak up to that frame.
+#include <xcb/xcb.h>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QObject>
 #include <cstdlib>
 
 namespace {
+
+// Sends what is queued for the X server and waits for its answer to a
+// request sent after it, so that it has handled the frame. Elsewhere
+// (offscreen) the frame is complete once the backing store is flushed.
+// QGuiApplication::sync() would do the same, but it also handles the
+// events pending, which may start work the program leaves for after the
+// first frame.
+void WaitForTheWindowSystem() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr) return;
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
 
 class FirstFrameExit : public QObject {
 public:
@@ -33,7 +51,7 @@ protected:
                 QCoreApplication::instance()->notify(receiver, event);
                 delivering_ = false;
                 if (painted_) {
-                    QGuiApplication::sync();
+                    WaitForTheWindowSystem();
                     std::_Exit(0);
                 }
                 return true;  // delivered already
