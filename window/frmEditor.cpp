@@ -261,9 +261,27 @@ void frmEditor::CreateOtherPages() {
 void frmEditor::WatchForFirstUse() { QCoreApplication::instance()->installEventFilter(this); }
 
 bool frmEditor::eventFilter(QObject* watched, QEvent* event) {
-    const auto type = event->type();
-    if (event->isInputEvent() || type == QEvent::InputMethod || type == QEvent::DragEnter || type == QEvent::Drop)
-        CompleteWindow();
+    // Input that can act on a control; the pointer merely passing over the
+    // window (it starts under the pointer, centred) does not count.
+    switch (event->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+        case QEvent::InputMethod:
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+            CompleteWindow();
+            break;
+        default:
+            break;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -313,6 +313,18 @@ TEST(EditorStartTest, EveryControlExistsBeforeInputReachesTheWindow) {
         ASSERT_NE(QApplication::focusWidget(), nullptr);
         EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("chkItemRing"));
     }
+    {
+        frmEditor window;
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        // A click on the first page, which is there from the start.
+        auto* mana = window.findChild<PushCheck*>(QStringLiteral("chkMana(0)"));
+        ASSERT_NE(mana, nullptr);
+        QTest::mouseClick(mana, Qt::LeftButton);
+        EXPECT_EQ(controls(window), kControls);
+        EXPECT_TRUE(mana->isChecked());
+    }
 }
 
 // Every control is in the tree screen readers walk, under its page.
