@@ -261,6 +261,7 @@ void frmEditor::CreateOtherPages() {
 void frmEditor::WatchForFirstUse() { QCoreApplication::instance()->installEventFilter(this); }
 
 bool frmEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (PassFilesToTheWindow(watched, event)) return true;
     // Input that can act on a control; the pointer merely passing over the
     // window (it starts under the pointer, centred) does not count.
     switch (event->type()) {

@@ -130,8 +130,9 @@ private:
     // The one state file a drop carries, if it carries one.
     std::optional<QString> DroppedState(const QMimeData* data) const;
     std::optional<QString> TakeDrop(QDropEvent* event) const;
-    // Every drop lands on the window itself, never in one of its controls.
+    // Dragged files reach the window itself, never one of its controls.
     void AcceptDropsOnTheWindow();
+    bool PassFilesToTheWindow(QObject* watched, QEvent* event);
 
     std::unique_ptr<Messages> messages_ = std::make_unique<BoxMessages>();
     std::unique_ptr<StateStore> store_ = std::make_unique<CodecStore>();

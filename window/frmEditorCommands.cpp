@@ -107,12 +107,25 @@ void frmEditor::OpenStateLater(const QString& path) {
 
 // ---- Drag and drop ---------------------------------------------------------
 
-// Text boxes and lists would otherwise take dropped text, or a dropped
-// file's name as text; with drops off in every control the window is the
-// one drop target, wherever the pointer is.
+// Text boxes and lists keep taking dropped text, within their limits; a
+// dragged file passes them by and reaches the window, wherever the pointer
+// is, so that it is never taken as its name in text.
 void frmEditor::AcceptDropsOnTheWindow() {
-    for (QWidget* control : findChildren<QWidget*>()) control->setAcceptDrops(false);
+    for (QWidget* control : findChildren<QWidget*>())
+        if (control->acceptDrops()) control->installEventFilter(this);
     setAcceptDrops(true);
+}
+
+// A drag of files over a control is left to the window: Qt offers a
+// drag that a control ignores to the control's parents in turn.
+bool frmEditor::PassFilesToTheWindow(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::DragEnter || !watched->isWidgetType() ||
+        !isAncestorOf(static_cast<QWidget*>(watched)))
+        return false;
+    auto* enter = static_cast<QDragEnterEvent*>(event);
+    if (enter->mimeData() == nullptr || !enter->mimeData()->hasUrls()) return false;
+    enter->ignore();
+    return true;
 }
 
 // Exactly one URL, naming a local file that exists and that the open

@@ -224,6 +224,26 @@ TEST_F(OpenStateTest, DroppedFileThatCannotBeReadShowsItsMessageAndKeepsTheTarge
     EXPECT_EQ(Strength()->text(), QStringLiteral("42"));
 }
 
+// Text naming a state is text, not a file: a box under the pointer takes
+// as much of it as fits, anywhere else it is refused, and nothing opens.
+TEST_F(OpenStateTest, DroppedTextGoesIntoTheBoxUnderThePointerAndOpensNothing) {
+    ShowHeroPage();
+    QMimeData data;
+    data.setText(ToQString(dir_.Write("named.zs2", PatternState(kStateSize))));
+
+    Strength()->clear();
+    EXPECT_TRUE(DragAndDrop(Strength(), data).entered);
+    EXPECT_EQ(Strength()->text(), data.text().left(2));  // a strength box takes two characters
+    auto* label = editor_.control<QWidget>(QStringLiteral("lblEditor(2)"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(DragAndDrop(label, data).entered);
+
+    Settle();
+    EXPECT_EQ(store_->loads, 0);
+    EXPECT_TRUE(messages_->problems.empty());
+    EXPECT_TRUE(editor_.OSdlg().FileName().isEmpty());
+}
+
 // What is dropped, made in the test's folder.
 struct Refused {
     const char* name;
@@ -258,12 +278,6 @@ TEST_P(RefusedDrop, IsNotLetInAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Drops, RefusedDrop,
     ::testing::Values(
-        Refused{"TextNamingAState",
-                [](const TempDir& dir) {
-                    auto* data = new QMimeData;
-                    data->setText(ToQString(dir.Write("named.zs2", PatternState(kStateSize))));
-                    return data;
-                }},
         Refused{"Folder",
                 [](const TempDir& dir) {
                     std::filesystem::create_directory(dir.path() / "saves.zs3");
