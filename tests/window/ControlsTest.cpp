@@ -125,34 +125,6 @@ TEST(TextBoxTest, PastingTakesOnlyWhatFits) {
     EXPECT_EQ(host.control->text(), QStringLiteral("113"));
 }
 
-TEST(TextBoxTest, TheContextMenusPasteKeepsToTheLimitToo) {
-    Host<TextBox> host;
-    ASSERT_TRUE(host.ready);
-    host.control->SetMaxChars(2);
-    QApplication::clipboard()->setText(QStringLiteral("4567"));
-    // Chooses Paste in the menu once it is up.
-    bool chosen = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
-        poll.stop();
-        for (QAction* action : menu->actions())
-            if (action->text().startsWith(QLineEdit::tr("&Paste"))) {
-                chosen = true;
-                action->trigger();
-            }
-        menu->close();
-    });
-    poll.start(10);
-    QTimer::singleShot(5000, &poll, &QTimer::stop);  // fail rather than hang
-    const QPoint at = host.control->rect().center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, host.control->mapToGlobal(at));
-    QApplication::sendEvent(host.control, &event);
-    EXPECT_TRUE(chosen);
-    EXPECT_EQ(host.control->text(), QStringLiteral("45"));
-}
-
 // ---- TextBox: characters, whichever way they arrive ----------------------
 
 // Text reaches a box by one of these routes.
@@ -184,6 +156,15 @@ bool PasteFromContextMenu(TextBox* box) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, box->mapToGlobal(at));
     QApplication::sendEvent(box, &event);
     return chosen;
+}
+
+TEST(TextBoxTest, TheContextMenusPasteKeepsToTheLimitToo) {
+    Host<TextBox> host;
+    ASSERT_TRUE(host.ready);
+    host.control->SetMaxChars(2);
+    QApplication::clipboard()->setText(QStringLiteral("4567"));
+    EXPECT_TRUE(PasteFromContextMenu(host.control));
+    EXPECT_EQ(host.control->text(), QStringLiteral("45"));
 }
 
 // Sends `text` to the end of the box by `route`. Typing sends one key
