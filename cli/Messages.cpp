@@ -24,6 +24,15 @@ std::string WhatItIs(FileKind kind) {
     return "not a regular file";
 }
 
+// What to do about a write that failed, by its cause.
+std::string AfterWriteFailed(const Error& error) {
+    if (error.system == std::errc::file_too_large)
+        return "A file-size limit (ulimit -f) stops writing that far into the file: raise it and run the command "
+               "again.";
+    if (error.system == std::errc::no_space_on_device) return "Make room on the disk and run the command again.";
+    return "Check the disk and run the command again.";
+}
+
 }  // namespace
 
 std::string FileProblem(const Error& error, Action action) {
@@ -46,11 +55,11 @@ std::string FileProblem(const Error& error, Action action) {
             return "cannot read " + file + ": " + Cause(error) + "." + untouched;
         case ErrorKind::WriteFailed:
             return "writing " + file + " failed: " + Cause(error) +
-                   ". The old bytes were put back, so the file is as it was. Check the disk and run the command again.";
+                   ". The old bytes were put back, so the file is as it was. " + AfterWriteFailed(error);
         case ErrorKind::FailedPartWay:
             return "writing " + file + " failed: " + Cause(error) +
-                   ", and the old bytes could not be put back: the file may hold part of the new values. "
-                   "Check the disk and run the command again.";
+                   ", and the old bytes could not be put back: the file may hold part of the new values. " +
+                   AfterWriteFailed(error);
         case ErrorKind::ChangedWhileSaving:
             return file +
                    (error.actualSize != error.requiredSize

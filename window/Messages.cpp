@@ -67,6 +67,15 @@ QString FieldLine(const FieldProblem& problem) {
     return QStringLiteral("%1: %2").arg(field, values.arg(problem.accepted.min).arg(problem.accepted.max));
 }
 
+// What to do about a write that failed, by its cause.
+QString AfterWriteFailed(const Error& error) {
+    if (error.system == std::errc::file_too_large)
+        return Words::tr("A file-size limit (ulimit -f) stops this program writing that far into the file: "
+                         "raise the limit and save again.");
+    if (error.system == std::errc::no_space_on_device) return Words::tr("Make room on the disk and save again.");
+    return Words::tr("Check the disk and save again.");
+}
+
 QString BadFields(const Error& error) {
     QStringList lines;
     for (const FieldProblem& problem : error.fields) lines << FieldLine(problem);
@@ -120,13 +129,12 @@ QString SaveProblemText(const Error& error) {
         case ErrorKind::ReadFailed:
             return Words::tr("Could not read %1: %2. %3 Check the disk and save again.").arg(file, Cause(error), nothing);
         case ErrorKind::WriteFailed:
-            return Words::tr("Writing to %1 failed: %2. Nothing was saved: the file is as it was. "
-                             "Check the disk and save again.")
-                .arg(file, Cause(error));
+            return Words::tr("Writing to %1 failed: %2. Nothing was saved: the file is as it was. %3")
+                .arg(file, Cause(error), AfterWriteFailed(error));
         case ErrorKind::FailedPartWay:
             return Words::tr("Writing to %1 failed: %2. The save did not finish, so the file may hold only part of "
-                             "the new values. Check the disk and save again.")
-                .arg(file, Cause(error));
+                             "the new values. %3")
+                .arg(file, Cause(error), AfterWriteFailed(error));
         case ErrorKind::ChangedWhileSaving: {
             const QString what =
                 error.actualSize != error.requiredSize

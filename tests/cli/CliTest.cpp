@@ -228,6 +228,7 @@ TEST_F(Cli, FileSizeLimitIsReportedAndChangesNothing) {
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("game.zs1"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("ulimit -f"), std::string::npos) << run.err;
     EXPECT_TRUE(SameBytes(CliState(), ReadAll(file)));
 }
 

@@ -158,9 +158,16 @@ std::vector<WordingCase> WordingCases() {
                                     "Check that the file still exists and is not read-only."},
         {"SavePipe", true, pipe,
          file + " is a pipe, not a save-state file. Nothing was saved. Open a save-state file, then save again."},
-        {"SaveWriteFailed", true, Made(ErrorKind::WriteFailed, efbig),
-         "Writing to " + file + " failed: File too large. Nothing was saved: the file is as it was. "
+        {"SaveWriteFailed", true, Made(ErrorKind::WriteFailed, eio),
+         "Writing to " + file + " failed: Input/output error. Nothing was saved: the file is as it was. "
                                 "Check the disk and save again."},
+        {"SaveOverFileSizeLimit", true, Made(ErrorKind::WriteFailed, efbig),
+         "Writing to " + file + " failed: File too large. Nothing was saved: the file is as it was. "
+                                "A file-size limit (ulimit -f) stops this program writing that far into the file: "
+                                "raise the limit and save again."},
+        {"SaveDiskFull", true, Made(ErrorKind::WriteFailed, std::make_error_code(std::errc::no_space_on_device)),
+         "Writing to " + file + " failed: No space left on device. Nothing was saved: the file is as it was. "
+                                "Make room on the disk and save again."},
         {"SaveFailedPartWay", true, Made(ErrorKind::FailedPartWay, eio),
          "Writing to " + file + " failed: Input/output error. The save did not finish, so the file may hold only "
                                 "part of the new values. Check the disk and save again."},
