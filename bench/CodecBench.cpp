@@ -5,14 +5,17 @@
 //         (the codec's own runs), close; with fsync before the close for
 //         the flushed pair.
 // The save is timed with the flush to disk and, through FlushSwitch.cpp,
-// without it. After the table come the median of each and each codec
-// call's ratio to its floor.
+// without it: without, back to back; with, one save at a time, each a tick
+// of the file clock after the last. After the table come the median of
+// each and each codec call's ratio to its floor.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -108,6 +111,40 @@ void EncodeStateBench(benchmark::State& state) {
     }
 }
 
+// File times come from a clock that ticks every few milliseconds (4 ms
+// here). Back-to-back writes within one tick leave the time as it is, and
+// an fsync then has only data to write; a save that looked at the time
+// (as the codec's identity check does) gets a new one, and its fsync
+// commits that change as well. A user's saves lie ticks apart, so each
+// flushed save, the codec's and the floor's alike, starts on a new tick,
+// and only the save itself is timed.
+void WaitForFileClockTick() {
+    timespec start{}, now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &start);
+    do {
+        const timespec pause{0, 200'000};
+        nanosleep(&pause, nullptr);
+        clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    } while (now.tv_sec == start.tv_sec && now.tv_nsec == start.tv_nsec);
+}
+
+// Runs `save` once per iteration; the flushed saves each on a new tick of
+// the file clock, timed one by one (the benchmark uses manual time).
+template <class Save>
+void TimeSaves(benchmark::State& state, bool flush, Save save) {
+    for (auto _ : state) {
+        if (!flush) {
+            if (!save()) return;
+            continue;
+        }
+        WaitForFileClockTick();
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = save();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!ok) return;
+    }
+}
+
 void SaveStateBench(benchmark::State& state, bool flush) {
     const Setup& s = TheSetup();
     // The floors write the file between repetitions and change its time:
@@ -117,14 +154,15 @@ void SaveStateBench(benchmark::State& state, bool flush) {
     FileIdentity identity = std::move(current.value());
     bench::flushToDisk = flush;
     const long flushesBefore = bench::flushCalls;
-    for (auto _ : state) {
+    TimeSaves(state, flush, [&] {
         auto saved = SaveState(s.path, s.fields, identity);
         if (!saved.ok()) {
-            bench::flushToDisk = true;
-            return state.SkipWithError("SaveState failed");
+            state.SkipWithError("SaveState failed");
+            return false;
         }
         identity = std::move(saved.value().identity);
-    }
+        return true;
+    });
     bench::flushToDisk = true;
     // The switch must see the codec's flush, or the unflushed figure would
     // still hold one.
@@ -133,17 +171,21 @@ void SaveStateBench(benchmark::State& state, bool flush) {
 
 void SaveFloor(benchmark::State& state, bool flush) {
     const Setup& s = TheSetup();
-    for (auto _ : state) {
+    TimeSaves(state, flush, [&] {
         const int fd = open(s.path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return state.SkipWithError("open failed");
+        if (fd < 0) {
+            state.SkipWithError("open failed");
+            return false;
+        }
         bool ok = true;
         for (const Run& run : s.runs)
             ok = ok && pwrite(fd, run.bytes.data(), run.bytes.size(), run.offset) ==
                            static_cast<ssize_t>(run.bytes.size());
         if (flush) ok = ok && fsync(fd) == 0;
         ok = close(fd) == 0 && ok;
-        if (!ok) return state.SkipWithError("write failed");
-    }
+        if (!ok) state.SkipWithError("write failed");
+        return ok;
+    });
 }
 
 // ---- Figures ---------------------------------------------------------
@@ -214,6 +256,7 @@ int main(int argc, char** argv) {
         const char* name;
         Body body;
         const char* what;
+        bool flushed = false;
     };
     const std::vector<Entry> benchmarks{
         {"LoadState", LoadStateBench, "the codec's load"},
@@ -221,16 +264,20 @@ int main(int argc, char** argv) {
         {"EncodeState", EncodeStateBench, "the fields turned into the bytes a save writes"},
         {"SaveState", [](benchmark::State& st) { SaveStateBench(st, false); }, "the codec's save, flush switched off"},
         {"SaveFloor", [](benchmark::State& st) { SaveFloor(st, false); }, "open, pwrite per run, close"},
-        {"SaveStateFsync", [](benchmark::State& st) { SaveStateBench(st, true); }, "the codec's save as the editor runs it"},
-        {"SaveFloorFsync", [](benchmark::State& st) { SaveFloor(st, true); }, "open, pwrite per run, fsync, close"},
+        {"SaveStateFsync", [](benchmark::State& st) { SaveStateBench(st, true); }, "the codec's save as the editor runs it", true},
+        {"SaveFloorFsync", [](benchmark::State& st) { SaveFloor(st, true); }, "open, pwrite per run, fsync, close", true},
     };
-    for (const Entry& b : benchmarks)
-        benchmark::RegisterBenchmark(b.name, b.body)
-            ->Unit(benchmark::kMicrosecond)
-            ->UseRealTime()
-            ->MinTime(0.1)
-            ->Repetitions(15)
-            ->ReportAggregatesOnly(true);
+    for (const Entry& b : benchmarks) {
+        auto* registered = benchmark::RegisterBenchmark(b.name, b.body);
+        registered->Unit(benchmark::kMicrosecond)->ReportAggregatesOnly(true);
+        // A flushed save is timed alone, a clock tick after the last, and
+        // the median is taken over single saves: one slow flush then moves
+        // the figure by one place, not by a tenth of its time.
+        if (b.flushed)
+            registered->UseManualTime()->Iterations(1)->Repetitions(300);
+        else
+            registered->UseRealTime()->MinTime(0.1)->Repetitions(30);
+    }
 
     MedianKeeper reporter;  // plain text: the figures go into a document
     benchmark::RunSpecifiedBenchmarks(&reporter);
