@@ -93,6 +93,43 @@ constexpr auto TextOf(Fields& fields, const CharacterField& field, int character
     return field.perCharacter ? &(fields.*field.perCharacter)[i] : &(fields.*field.perMagicUser)[i];
 }
 
+// One text field of one character at its absolute offset. kTextFieldPlaces
+// lists all 43, in the order of the table above, character by character:
+// the walk loading makes, worked out once at compile time.
+struct TextFieldPlace {
+    std::size_t field;      // index into kCharacterFields
+    int character;          // 0 Hero, 1 Girl, 2 Sprite
+    std::size_t index;      // into the field's array
+    std::uint32_t offset;   // absolute, in the file
+    Encoding encoding;
+};
+
+inline constexpr std::size_t kTextFieldCount = [] {
+    std::size_t count = 0;
+    for (int c = 0; c < kCharacters; ++c)
+        for (const CharacterField& field : kCharacterFields) count += ArrayIndex(field, c).has_value() ? 1 : 0;
+    return count;
+}();
+
+inline constexpr std::array<TextFieldPlace, kTextFieldCount> kTextFieldPlaces = [] {
+    std::array<TextFieldPlace, kTextFieldCount> places{};
+    std::size_t n = 0;
+    for (int c = 0; c < kCharacters; ++c)
+        for (std::size_t f = 0; f < kCharacterFields.size(); ++f)
+            if (const auto index = ArrayIndex(kCharacterFields[f], c))
+                places[n++] = {f, c, static_cast<std::size_t>(*index),
+                               kCharacterRecords[static_cast<std::size_t>(c)].base + kCharacterFields[f].offset,
+                               kCharacterFields[f].encoding};
+    return places;
+}();
+
+// The text a place names.
+template <class Fields>
+constexpr auto& TextAt(Fields& fields, const TextFieldPlace& place) {
+    const CharacterField& field = kCharacterFields[place.field];
+    return field.perCharacter ? (fields.*field.perCharacter)[place.index] : (fields.*field.perMagicUser)[place.index];
+}
+
 // How many bytes a field of each encoding covers in the file.
 constexpr std::uint32_t WidthOf(Encoding encoding) { return encoding == Encoding::Word ? 2 : 1; }
 

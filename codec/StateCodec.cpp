@@ -27,10 +27,13 @@ std::int64_t DecodeField(fm::Encoding encoding, const std::vector<std::uint8_t>&
 }
 
 // Its decimal digits, into the text the field already has.
+// Written straight into the string's own buffer, which holds the five
+// digits a word can have without allocating.
 void ShowNumber(std::int64_t value, std::string& text) {
-    char digits[24];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
-    text.assign(digits, end);
+    constexpr std::size_t kMostDigits = 5;  // 65535
+    text.resize(kMostDigits);
+    const auto end = std::to_chars(text.data(), text.data() + kMostDigits, value).ptr;
+    text.resize(static_cast<std::size_t>(end - text.data()));
 }
 
 Slot DecodeSlot(const fm::EquipmentRun& run, std::uint8_t value) {
@@ -85,12 +88,8 @@ Result<FileIdentity> LoadState(const std::filesystem::path& path, EditorFields& 
     // The block has been read whole, so nothing can fail from here on: the
     // fields are filled in place, and the check boxes keep their states.
     const std::vector<std::uint8_t>& block = read.value().span;
-    for (int c = 0; c < kCharacters; ++c) {
-        const auto& character = fm::kCharacterRecords[static_cast<std::size_t>(c)];
-        for (const auto& field : fm::kCharacterFields)
-            if (std::string* text = fm::TextOf(fields, field, c))
-                ShowNumber(DecodeField(field.encoding, block, character.base + field.offset), *text);
-    }
+    for (const fm::TextFieldPlace& place : fm::kTextFieldPlaces)
+        ShowNumber(DecodeField(place.encoding, block, place.offset), fm::TextAt(fields, place));
     for (const auto& run : fm::kEquipmentRuns)
         for (int k = 0; k < kSlots; ++k)
             (fields.*run.lists)[static_cast<std::size_t>(k)] =
