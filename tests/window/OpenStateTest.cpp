@@ -106,6 +106,20 @@ protected:
     // The user's File > Save.
     void Save() { editor_.mnuFileSave()->trigger(); }
 
+    // `path`, written with a strength of 42, becomes the open state, and
+    // File > Save writes a changed strength back into it.
+    void ExpectOpenedAndSavedBack(const QString& path) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor_.OSdlg().FileName() == path; }));
+        EXPECT_EQ(Strength()->text(), QStringLiteral("42"));
+        EXPECT_TRUE(messages_->problems.empty());
+
+        Strength()->setText(QStringLiteral("77"));
+        Save();
+        EXPECT_EQ(messages_->saved, 1);
+        EXPECT_TRUE(messages_->problems.empty());
+        EXPECT_EQ(StrengthIn(path), 77);
+    }
+
     // Drags `data` over `control` and drops it there, through the window as
     // the window system delivers it, so that the window picks the control
     // under the pointer. Whether the drag was let in, and the drop taken.
@@ -139,15 +153,7 @@ TEST_F(OpenStateTest, StartedWithAFileShowsItOnceShownAndSavesBackIntoIt) {
     EXPECT_TRUE(editor_.isVisible());
     EXPECT_EQ(store_->loads, 0);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor_.OSdlg().FileName() == path; }));
-    EXPECT_EQ(Strength()->text(), QStringLiteral("42"));
-    EXPECT_TRUE(messages_->problems.empty());
-
-    Strength()->setText(QStringLiteral("77"));
-    Save();
-    EXPECT_EQ(messages_->saved, 1);
-    EXPECT_TRUE(messages_->problems.empty());
-    EXPECT_EQ(StrengthIn(path), 77);
+    ExpectOpenedAndSavedBack(path);
 }
 
 TEST_F(OpenStateTest, StartedWithAMissingFileSaysSoAndSaveDoesNothing) {
@@ -195,14 +201,7 @@ TEST_P(DroppedStateFile, OpensAsFileOpenWouldAndBecomesTheSaveTarget) {
     const Outcome outcome = DragAndDrop(Strength(), *data);
     EXPECT_TRUE(outcome.entered);
     EXPECT_TRUE(outcome.dropped);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor_.OSdlg().FileName() == path; }));
-    EXPECT_EQ(Strength()->text(), QStringLiteral("42"));
-    EXPECT_TRUE(messages_->problems.empty());
-
-    Strength()->setText(QStringLiteral("77"));
-    Save();
-    EXPECT_EQ(messages_->saved, 1);
-    EXPECT_EQ(StrengthIn(path), 77);
+    ExpectOpenedAndSavedBack(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DroppedStateFile, ::testing::Values(kUnusualName, std::string("SLOT.ZST")),
