@@ -63,6 +63,7 @@ struct Setup {
     std::filesystem::path path;
     EditorFields fields;  // as loaded, with every check box ticked
     Runs runs;
+    std::vector<std::uint8_t> block;  // the block a load reads, as a save leaves it
 };
 
 Setup& TheSetup() {
@@ -179,8 +180,8 @@ void SaveFloor(benchmark::State& state, bool flush) {
         }
         bool ok = true;
         for (const Run& run : s.runs)
-            ok = ok && pwrite(fd, run.bytes.data(), run.bytes.size(), run.offset) ==
-                           static_cast<ssize_t>(run.bytes.size());
+            ok = ok && pwrite(fd, s.block.data() + (run.offset - kLoadOffset), run.length, run.offset) ==
+                           static_cast<ssize_t>(run.length);
         if (flush) ok = ok && fsync(fd) == 0;
         ok = close(fd) == 0 && ok;
         if (!ok) state.SkipWithError("write failed");
@@ -248,6 +249,8 @@ int main(int argc, char** argv) {
     if (!encoded.ok()) return 1;
     const Patches& patches = encoded.value();
     s.runs = GroupRuns(patches);
+    s.block = loaded.value().span;
+    ApplyPatches(patches, kLoadOffset, s.block);
     std::printf("State file: %zu bytes; a load reads %u bytes in one run; a save writes %zu bytes in %zu runs.\n",
                 kStateSize, kLoadLength, patches.size(), s.runs.size());
 

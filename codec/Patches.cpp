@@ -1,32 +1,49 @@
 #include "Patches.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace vantrel {
 
 Runs GroupRuns(const Patches& patches) {
-    // Offset and position in one key, so that a plain sort keeps patches of
-    // one offset in the order given.
-    std::vector<std::uint64_t> order(patches.size());
-    for (std::size_t i = 0; i < patches.size(); ++i) order[i] = (std::uint64_t{patches[i].offset} << 32) | i;
-    std::sort(order.begin(), order.end());
-    auto offset = [](std::uint64_t key) { return static_cast<std::uint32_t>(key >> 32); };
+    if (patches.empty()) return {};
+    const auto [low, high] = std::minmax_element(patches.begin(), patches.end(),
+                                                 [](const Patch& a, const Patch& b) { return a.offset < b.offset; });
+    const std::uint32_t first = low->offset;
+    const std::uint64_t span = std::uint64_t{high->offset} - first + 1;
+
+    // One bit per offset from the lowest to the highest: a save's patches
+    // lie close together, so this is a few hundred words, and no sort.
+    constexpr std::uint64_t kBits = 64;
+    std::vector<std::uint64_t> marks(static_cast<std::size_t>((span + kBits - 1) / kBits));
+    for (const Patch& p : patches) {
+        const std::uint64_t bit = p.offset - first;
+        marks[bit / kBits] |= std::uint64_t{1} << (bit % kBits);
+    }
+    // The first bit at or after `from` that is set (or clear, with `flip`
+    // all ones); past the end when there is none.
+    const std::uint64_t total = marks.size() * kBits;
+    auto next = [&](std::uint64_t from, std::uint64_t flip) {
+        std::size_t w = static_cast<std::size_t>(from / kBits);
+        std::uint64_t word = (marks[w] ^ flip) & (~std::uint64_t{0} << (from % kBits));
+        while (word == 0) {
+            if (++w == marks.size()) return total;
+            word = marks[w] ^ flip;
+        }
+        return w * kBits + static_cast<std::uint64_t>(std::countr_zero(word));
+    };
 
     Runs runs;
-    runs.reserve(order.size());
-    for (std::size_t i = 0; i < order.size();) {
-        const std::uint32_t first = offset(order[i]);
-        std::uint64_t last = first;
-        std::size_t j = i + 1;
-        while (j < order.size() && offset(order[j]) <= last + 1) last = offset(order[j++]);
-        Run run{first, std::vector<std::uint8_t>(static_cast<std::size_t>(last - first + 1))};
-        for (; i < j; ++i) {
-            const Patch& p = patches[order[i] & 0xFFFFFFFFu];
-            run.bytes[p.offset - first] = p.value;  // of two for one offset, the later one stays
-        }
-        runs.push_back(std::move(run));
+    for (std::uint64_t start = 0; start < span;) {
+        const std::uint64_t stop = std::min(next(start, ~std::uint64_t{0}), span);
+        runs.push_back({static_cast<std::uint32_t>(first + start), static_cast<std::uint32_t>(stop - start)});
+        start = stop < span ? next(stop, 0) : span;
     }
     return runs;
+}
+
+void ApplyPatches(const Patches& patches, std::uint64_t first, std::span<std::uint8_t> image) {
+    for (const Patch& p : patches) image[static_cast<std::size_t>(p.offset - first)] = p.value;
 }
 
 }  // namespace vantrel

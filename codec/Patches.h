@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace vantrel {
@@ -15,17 +16,23 @@ struct Patch {
 };
 using Patches = std::vector<Patch>;
 
-// Bytes for consecutive offsets from `offset` on.
+// A stretch of consecutive offsets, written in one call.
 struct Run {
     std::uint32_t offset;
-    std::vector<std::uint8_t> bytes;
-    std::uint64_t end() const { return offset + static_cast<std::uint64_t>(bytes.size()); }
+    std::uint32_t length;
+    std::uint64_t end() const { return offset + std::uint64_t{length}; }
     friend bool operator==(const Run&, const Run&) = default;
 };
 using Runs = std::vector<Run>;
 
-// The patches in offset order, each run of consecutive offsets as one Run.
-// Where two patches name the same offset, the later one counts.
+// The offsets the patches name, in order, each stretch of consecutive
+// offsets as one Run; an offset named twice is in it once. Takes a bit of
+// memory for each offset from the lowest to the highest.
 Runs GroupRuns(const Patches& patches);
+
+// Writes the patches into `image`, the bytes from offset `first` on, in
+// the order given, so that of two for one offset the later one counts.
+// Every patch must lie inside the image.
+void ApplyPatches(const Patches& patches, std::uint64_t first, std::span<std::uint8_t> image);
 
 }  // namespace vantrel

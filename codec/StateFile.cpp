@@ -1,7 +1,9 @@
 #include "StateFile.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <span>
 
 #include "FileAccess.h"
 
@@ -50,10 +52,42 @@ std::optional<Error> OpenChecked(const std::filesystem::path& path, sys::Access 
     return std::nullopt;
 }
 
+// The file's bytes from the start of the span that was read, or of the
+// first run, to the end of the later of the two: as the file holds them
+// before the save, and as the save leaves them.
+struct Image {
+    std::uint64_t first = 0;
+    std::size_t length = 0;
+    std::size_t spanAt = 0;  // where the span that was read lies in the image
+    std::size_t spanLength = 0;
+    std::unique_ptr<std::uint8_t[]> before;  // read from the file
+    std::vector<std::uint8_t> after;
+
+    Image(const FileIdentity& loaded, const Runs& runs) {
+        std::uint64_t end = 0;
+        first = runs.empty() ? loaded.spanOffset : runs.front().offset;
+        if (!loaded.span.empty()) {
+            first = std::min<std::uint64_t>(first, loaded.spanOffset);
+            end = loaded.spanOffset + loaded.span.size();
+            spanAt = static_cast<std::size_t>(loaded.spanOffset - first);
+            spanLength = loaded.span.size();
+        }
+        if (!runs.empty()) end = std::max(end, runs.back().end());
+        length = static_cast<std::size_t>(end - first);
+        before = std::make_unique_for_overwrite<std::uint8_t[]>(length);
+    }
+    std::span<const std::uint8_t> Before(std::uint64_t offset, std::size_t count) const {
+        return {before.get() + (offset - first), count};
+    }
+    std::span<const std::uint8_t> SpanBefore() const { return {before.get() + spanAt, spanLength}; }
+    std::span<const std::uint8_t> After(const Run& run) const { return {after.data() + (run.offset - first), run.length}; }
+    std::span<const std::uint8_t> SpanAfter() const { return {after.data() + spanAt, spanLength}; }
+};
+
 // What was written before a failure, and what it replaced.
 struct Written {
     const Runs& runs;
-    const std::vector<std::vector<std::uint8_t>>& old;
+    const Image& image;
     std::int64_t modifiedNs;          // the file's time before
     std::vector<std::size_t> counts;  // bytes written of each run
 };
@@ -66,8 +100,8 @@ bool PutBack(const File& file, const Written& written) {
     for (std::size_t k = 0; k < written.counts.size(); ++k) {
         if (written.counts[k] == 0) continue;
         std::size_t done = 0;
-        const std::span<const std::uint8_t> old(written.old[k].data(), written.counts[k]);
-        if (file.WriteAt(written.runs[k].offset, old, done)) restored = false;
+        const std::uint32_t offset = written.runs[k].offset;
+        if (file.WriteAt(offset, written.image.Before(offset, written.counts[k]), done)) restored = false;
     }
     if (restored) (void)file.SetModified(written.modifiedNs);
     return !file.Flush() && restored;
@@ -111,49 +145,19 @@ Result<FileIdentity> ReadSpan(const std::filesystem::path& path, std::uint32_t o
 namespace {
 
 // The file that was read, unchanged: the same file, length and time, and
-// the same bytes where it was read.
+// the same bytes where it was read. Reads the image's old bytes.
 std::optional<Error> CheckUnchanged(const std::filesystem::path& path, const File& file, const sys::FileStatus& now,
-                                    const FileIdentity& loaded) {
+                                    const FileIdentity& loaded, Image& image) {
     if (now.device != loaded.device || now.inode != loaded.inode || now.size != loaded.size ||
         now.modifiedNs != loaded.modifiedNs)
         return Error(ErrorKind::ChangedSinceOpened, path);
-    std::vector<std::uint8_t> span(loaded.span.size());
     std::size_t done = 0;
-    if (auto ec = file.ReadAt(loaded.spanOffset, span, done)) return Error(ErrorKind::ReadFailed, path, ec);
-    if (done != span.size() || span != loaded.span) return Error(ErrorKind::ChangedSinceOpened, path);
+    if (auto ec = file.ReadAt(image.first, {image.before.get(), image.length}, done))
+        return Error(ErrorKind::ReadFailed, path, ec);
+    const auto span = image.SpanBefore();
+    if (done != image.length || !std::equal(span.begin(), span.end(), loaded.span.begin(), loaded.span.end()))
+        return Error(ErrorKind::ChangedSinceOpened, path);
     return std::nullopt;
-}
-
-bool InSpan(const FileIdentity& identity, std::uint64_t offset) {
-    return offset >= identity.spanOffset && offset < identity.spanOffset + identity.span.size();
-}
-
-// The bytes the runs replace: from the span where it covers them, from the
-// file otherwise.
-std::optional<Error> ReadOldBytes(const std::filesystem::path& path, const File& file, const Runs& runs,
-                                  const FileIdentity& loaded, std::vector<std::vector<std::uint8_t>>& old) {
-    old.resize(runs.size());
-    for (std::size_t k = 0; k < runs.size(); ++k) {
-        const Run& run = runs[k];
-        old[k].resize(run.bytes.size());
-        if (InSpan(loaded, run.offset) && InSpan(loaded, run.end() - 1)) {
-            std::copy_n(loaded.span.begin() + (run.offset - loaded.spanOffset), run.bytes.size(), old[k].begin());
-            continue;
-        }
-        std::size_t done = 0;
-        if (auto ec = file.ReadAt(run.offset, old[k], done)) return Error(ErrorKind::ReadFailed, path, ec);
-        if (done != run.bytes.size()) return TooShort(path, run.offset + done, run.end());
-    }
-    return std::nullopt;
-}
-
-// The span of `loaded` with the runs written into it.
-std::vector<std::uint8_t> SpanAfter(const FileIdentity& loaded, const Runs& runs) {
-    std::vector<std::uint8_t> span = loaded.span;
-    for (const Run& run : runs)
-        for (std::size_t k = 0; k < run.bytes.size(); ++k)
-            if (InSpan(loaded, run.offset + k)) span[run.offset + k - loaded.spanOffset] = run.bytes[k];
-    return span;
 }
 
 // Whether the file still has its length, and `reads` (the span as it reads
@@ -161,9 +165,9 @@ std::vector<std::uint8_t> SpanAfter(const FileIdentity& loaded, const Runs& runs
 // meanwhile shows in its length, or, where the writes made it as long
 // again, in the span.
 std::optional<Error> CheckWritten(const std::filesystem::path& path, const sys::FileStatus& before,
-                                  const sys::FileStatus& now, const std::vector<std::uint8_t>& reads,
-                                  const FileIdentity& after) {
-    if (now.size == before.size && reads == after.span) return std::nullopt;
+                                  const sys::FileStatus& now, std::span<const std::uint8_t> reads,
+                                  std::span<const std::uint8_t> span) {
+    if (now.size == before.size && std::equal(reads.begin(), reads.end(), span.begin(), span.end())) return std::nullopt;
     Error error(ErrorKind::ChangedWhileSaving, path);
     error.actualSize = now.size;
     error.requiredSize = before.size;
@@ -180,15 +184,17 @@ Result<FileIdentity> WritePatches(const std::filesystem::path& path, const Patch
     if (auto error = OpenChecked(path, sys::Access::ReadWrite, minimumSize, file, before)) return *error;
     const std::uint64_t end = runs.empty() ? 0 : runs.back().end();
     if (before.size < end) return TooShort(path, before.size, end);
-    if (auto error = CheckUnchanged(path, file, before, loaded)) return *error;
-    std::vector<std::vector<std::uint8_t>> old;
-    if (auto error = ReadOldBytes(path, file, runs, loaded, old)) return *error;
+    Image image(loaded, runs);
+    if (auto error = CheckUnchanged(path, file, before, loaded, image)) return *error;
+    image.after.assign(image.before.get(), image.before.get() + image.length);
+    ApplyPatches(patches, image.first, image.after);
 
     // From the first write on, a failure puts the old bytes back.
-    Written written{runs, old, before.modifiedNs, {}};
+    Written written{runs, image, before.modifiedNs, {}};
+    written.counts.reserve(runs.size());
     for (const Run& run : runs) {
         std::size_t done = 0;
-        const auto ec = file.WriteAt(run.offset, run.bytes, done);
+        const auto ec = file.WriteAt(run.offset, image.After(run), done);
         written.counts.push_back(done);
         if (ec) return RolledBack(path, PutBack(file, written), ec);
     }
@@ -196,16 +202,21 @@ Result<FileIdentity> WritePatches(const std::filesystem::path& path, const Patch
     sys::FileStatus now;
     if (auto ec = file.Status(now)) return RolledBack(path, PutBack(file, written), ec);
 
-    std::vector<std::uint8_t> reads(loaded.span.size());
+    const auto reads = std::make_unique_for_overwrite<std::uint8_t[]>(loaded.span.size());
     std::size_t done = 0;
-    if (auto ec = file.ReadAt(loaded.spanOffset, reads, done)) return RolledBack(path, PutBack(file, written), ec);
-    reads.resize(done);
+    if (auto ec = file.ReadAt(loaded.spanOffset, {reads.get(), loaded.span.size()}, done))
+        return RolledBack(path, PutBack(file, written), ec);
 
-    FileIdentity after{now.device, now.inode, now.size, now.modifiedNs, loaded.spanOffset, SpanAfter(loaded, runs)};
+    const auto spanAfter = image.SpanAfter();
     // Old bytes put back into a file another program is rewriting would
     // land in the middle of its work, so they are not.
-    if (auto error = CheckWritten(path, before, now, reads, after)) return *error;
+    if (auto error = CheckWritten(path, before, now, {reads.get(), done}, spanAfter)) return *error;
     if (auto ec = file.Close()) return RollBackAfterClose(path, now, written, ec);
+    FileIdentity after{now.device, now.inode, now.size, now.modifiedNs, loaded.spanOffset, {}};
+    if (spanAfter.size() == image.after.size())
+        after.span = std::move(image.after);
+    else
+        after.span.assign(spanAfter.begin(), spanAfter.end());
     return after;
 }
 
