@@ -52,37 +52,40 @@ public:
 
 // ---- TextBox --------------------------------------------------------------
 
-struct TypingCase {
+// A box with a limit and a text placed by the program; what reaches it at
+// the end of that text (typed, or sent along one of the routes below); what
+// it then shows.
+struct TextCase {
     const char* what;
     int maxChars;
-    const char* set;    // placed by the program
-    const char* typed;  // then typed at the end of it
+    const char* set;
+    const char* sent;
     const char* shown;
 };
 
-void PrintTo(const TypingCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.what; }
 
-class TextBoxTyping : public ::testing::TestWithParam<TypingCase> {};
+class TextBoxTyping : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(TextBoxTyping, TypingStopsAtTheLimitButSetTextStaysWhole) {
-    const TypingCase& c = GetParam();
+    const TextCase& c = GetParam();
     Host<TextBox> host;
     ASSERT_TRUE(host.ready);
     host.control->SetMaxChars(c.maxChars);
     host.control->setText(QString::fromUtf8(c.set));
     EXPECT_EQ(host.control->text(), QString::fromUtf8(c.set));
     host.control->end(false);
-    QTest::keyClicks(host.control, QString::fromUtf8(c.typed));
+    QTest::keyClicks(host.control, QString::fromUtf8(c.sent));
     EXPECT_EQ(host.control->text().toStdString(), c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextBoxTyping,
-    ::testing::Values(TypingCase{"third digit of a level", 2, "", "123", "12"},
-                      TypingCase{"up to the limit", 3, "", "999", "999"},
-                      TypingCase{"a loaded word longer than the box", 3, "65535", "1", "65535"},
-                      TypingCase{"a loaded level at the limit", 2, "25", "6", "25"},
-                      TypingCase{"room left after a short load", 3, "7", "8910", "789"}),
+    ::testing::Values(TextCase{"third digit of a level", 2, "", "123", "12"},
+                      TextCase{"up to the limit", 3, "", "999", "999"},
+                      TextCase{"a loaded word longer than the box", 3, "65535", "1", "65535"},
+                      TextCase{"a loaded level at the limit", 2, "25", "6", "25"},
+                      TextCase{"room left after a short load", 3, "7", "8910", "789"}),
     [](const auto& info) {
         std::string name;
         for (const char* p = info.param.what; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
@@ -210,17 +213,7 @@ void Deliver(Route route, TextBox* box, const QString& text) {
     }
 }
 
-struct CharacterCase {
-    const char* what;
-    int maxChars;
-    const char* set;   // placed by the program
-    const char* sent;  // then sent to the end of it
-    const char* shown;
-};
-
-void PrintTo(const CharacterCase& c, std::ostream* out) { *out << c.what; }
-
-constexpr CharacterCase kCharacterCases[] = {
+constexpr TextCase kTextCases[] = {
     {"emoji count one each", 2, "", "\U0001F600\U0001F600\U0001F600", "\U0001F600\U0001F600"},
     {"an emoji fits where one character does", 3, "12", "\U0001F600", "12\U0001F600"},
     {"a full box takes no emoji", 2, "1\U0001F600", "\U0001F600", "1\U0001F600"},
@@ -230,7 +223,7 @@ constexpr CharacterCase kCharacterCases[] = {
     {"accents count once", 2, "", "\u00E9t\u00E9", "\u00E9t"},
 };
 
-class TextBoxCharacters : public ::testing::TestWithParam<std::tuple<Route, CharacterCase>> {};
+class TextBoxCharacters : public ::testing::TestWithParam<std::tuple<Route, TextCase>> {};
 
 TEST_P(TextBoxCharacters, TheLimitCountsCharactersWhicheverWayTheyArrive) {
     const auto& [route, c] = GetParam();
@@ -248,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
     Routes, TextBoxCharacters,
     ::testing::Combine(::testing::Values(Route::Typing, Route::PasteKeys, Route::ContextMenuPaste, Route::Drop,
                                          Route::InputMethod, Route::MiddleClick),
-                       ::testing::ValuesIn(kCharacterCases)),
+                       ::testing::ValuesIn(kTextCases)),
     [](const auto& info) {
         std::ostringstream name;
         name << std::get<0>(info.param) << '_';
