@@ -64,11 +64,11 @@ struct Image {
     std::vector<std::uint8_t> after;
 
     Image(const FileIdentity& loaded, const Runs& runs) {
-        std::uint64_t end = 0;
         first = runs.empty() ? loaded.spanOffset : runs.front().offset;
+        std::uint64_t end = first;
         if (!loaded.span.empty()) {
             first = std::min<std::uint64_t>(first, loaded.spanOffset);
-            end = loaded.spanOffset + loaded.span.size();
+            end = std::max<std::uint64_t>(end, loaded.spanOffset + loaded.span.size());
             spanAt = static_cast<std::size_t>(loaded.spanOffset - first);
             spanLength = loaded.span.size();
         }

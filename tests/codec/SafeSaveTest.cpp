@@ -17,6 +17,7 @@
 
 #include "FileAccess.h"
 #include "StateCodec.h"
+#include "StateFile.h"
 #include "StateFixture.h"
 
 namespace vantrel {
@@ -164,6 +165,47 @@ TEST(SafeSave, AnyOneWriteFailingPutsTheOldBytesBack) {
             faults = {};
             EXPECT_TRUE(SaveState(l.file, l.fields, l.identity).ok());
         }
+    }
+}
+
+// The writer on its own, with patches that reach past the span it checks
+// (the codec's own never do): they land, and a failure puts their old
+// bytes back too.
+TEST(SafeSave, PatchesAroundTheSpanThatWasReadAreWrittenAndRolledBack) {
+    struct Case {
+        const char* what;
+        std::uint32_t spanLength;  // read from offset 100
+        Patches patches;
+        int failWrite;  // 0: none
+    };
+    const Case cases[] = {
+        {"nothing to write", 100, {}, 0},
+        {"nothing read and nothing to write", 0, {}, 0},
+        {"nothing read, bytes to write", 0, {{150, 3}}, 0},
+        {"before, inside and after the span", 100, {{10, 1}, {11, 2}, {150, 3}, {400, 4}}, 0},
+        {"the last of them failing", 100, {{10, 1}, {150, 3}, {400, 4}}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const Bytes original = PatternState(1000);
+        const auto file = dir.Write("state.zst", original);
+        auto read = statefile::ReadSpan(file, 100, c.spanLength, 0);
+        ASSERT_TRUE(read.ok());
+        Faults f;
+        f.failWriteFrom = c.failWrite;
+        const FaultyLayer layer(f);
+        const auto r = statefile::WritePatches(file, c.patches, read.value(), 0);
+        Bytes expected = original;
+        if (c.failWrite == 0) {
+            ASSERT_TRUE(r.ok());
+            for (const Patch& p : c.patches) expected[p.offset] = p.value;
+            EXPECT_EQ(r.value().span, Bytes(expected.begin() + 100, expected.begin() + 100 + c.spanLength));
+        } else {
+            ASSERT_TRUE(r.failed());
+            EXPECT_EQ(r.error().kind, ErrorKind::WriteFailed);
+        }
+        EXPECT_TRUE(SameBytes(expected, ReadAll(file)));
     }
 }
 
