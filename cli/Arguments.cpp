@@ -38,10 +38,10 @@ std::optional<std::size_t> FindWeapon(std::string_view name) {
     return std::nullopt;
 }
 
-// "girl" or "sprite": the index of chkMagic.
+// "girl" or "sprite", in any letter case, as weapons are: the index of chkMagic.
 std::optional<std::size_t> FindMagicUser(std::string_view name) {
     for (std::size_t c = 0; c < kCharacterNames.size(); ++c)
-        if (kCharacterNames[c] == name)
+        if (SameLetters(kCharacterNames[c], name))
             if (const auto index = fm::kCharacterRecords[c].mpIndex) return static_cast<std::size_t>(*index);
     return std::nullopt;
 }
@@ -85,7 +85,8 @@ public:
     explicit Parser(std::span<const std::string> args) : args_(args) {}
 
     Parsed Run() {
-        // --help and --version answer whatever else is on the line.
+        // --version answers whatever else is on the line; --help, whatever
+        // follows the command it is for.
         for (const std::string& arg : args_) {
             if (arg == "--") break;
             if (arg == "--version") return VersionRequest{};
@@ -269,8 +270,8 @@ std::string ProgramHelp() {
             "Example, the most money in every slot of a game:\n"
             "  for f in game.zs?; do vantrel-cli set \"$f\" --max-money; done\n"
             "\n"
-            "Exit status: 0 done, 1 a value refused or a file problem (nothing written),\n"
-            "2 a usage error.\n";
+            "Exit status: 0 done, 1 a value refused or a file problem (the message says\n"
+            "whether the file was changed), 2 a usage error.\n";
     return text;
 }
 
@@ -332,8 +333,8 @@ std::string SetHelp() {
            "Example:\n"
            "  vantrel-cli set game.zs1 hero.level=50 armor.2=Overalls --max-money\n"
            "\n"
-           "Exit status: 0 written, 1 a value refused or a file problem (nothing\n"
-           "written), 2 a usage error.\n";
+           "Exit status: 0 written, 1 a value refused or a file problem (the message\n"
+           "says whether the file was changed), 2 a usage error.\n";
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace vantrel::cli {
 
 // Exit statuses.
 inline constexpr int kDone = 0;
-inline constexpr int kRefused = 1;  // a value refused, or a file problem: nothing written
+inline constexpr int kRefused = 1;  // a value refused, or a file problem (its message says whether the file changed)
 inline constexpr int kUsage = 2;
 
 // Runs the command line `args` (without the program's name): results go

@@ -88,11 +88,15 @@ std::error_code SetModified(NativeHandle handle, std::int64_t modifiedNs) {
     return {};
 }
 
-// The whole file, and beyond its end.
+// Windows locks bar other programs' reads and writes of the bytes they
+// cover. One byte far past the end of any state file is locked instead:
+// only programs that ask for the same lock wait for it, as with flock.
+constexpr std::uint64_t kLockByte = std::uint64_t{1} << 62;
+
 std::error_code TryLock(NativeHandle handle, LockKind kind, bool& held) {
-    OVERLAPPED from = At(0);
+    OVERLAPPED at = At(kLockByte);
     const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (kind == LockKind::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
-    held = ::LockFileEx(Native(handle), flags, 0, MAXDWORD, MAXDWORD, &from) != 0;
+    held = ::LockFileEx(Native(handle), flags, 0, 1, 0, &at) != 0;
     if (held || ::GetLastError() == ERROR_LOCK_VIOLATION) return {};
     return LastError();
 }

@@ -118,6 +118,7 @@ TEST_F(Cli, SetOptionsWriteOnlyTheirOwnBytes) {
         {{"--all-mana"}, Consecutive(kManaRun, {1, 1, 1, 1, 1, 1, 1, 1})},
         {{"--all-magic", "girl"}, Consecutive(kGirl + kMagic, {0x38, 0x38, 0x38, 0x38, 0x38, 0x38, 0x38})},
         {{"--all-magic=sprite"}, Consecutive(kSprite + kMagic, {7, 7, 7, 7, 7, 7, 7})},
+        {{"--all-magic", "Sprite"}, Consecutive(kSprite + kMagic, {7, 7, 7, 7, 7, 7, 7})},
         {{"--max-money", "hero.strength=12"}, merge(Consecutive(kMoney, {0x7F, 0x96, 0x98, 0x00}), {{kHero + kStrength, 12}})},
     };
     for (const Case& c : cases) {
