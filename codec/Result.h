@@ -50,7 +50,9 @@ struct SlotRef {
 using FieldRef = std::variant<TextFieldRef, SlotRef>;
 
 // The values a field takes: whole numbers, numbers that are rounded to a
-// whole one, or positions in its list; all from `min` to `max`.
+// whole one, or positions in its list; all from `min` to `max`. For a
+// Number that range is what the user is told to enter: a word field also
+// stores any other number of 32 bits, by the word conversion.
 enum class ValueForm { WholeNumber, Number, ListEntry };
 struct Accepted {
     ValueForm form = ValueForm::WholeNumber;
