@@ -218,9 +218,10 @@ struct BoxRun {
     std::uint32_t offset;
     std::uint8_t checked;
     std::uint8_t unchecked;
-    std::array<bool, 8> EditorFields::*boxes;
-    std::array<std::string_view, 8> captions;
+    decltype(EditorFields::chkWep) EditorFields::*boxes;  // chkMana is as long
+    std::array<std::string_view, kWeapons> captions;
 };
+static_assert(kWeapons == kManaPowers, "both runs of check boxes have one type");
 
 inline constexpr std::array<BoxRun, 2> kBoxRuns{{
     {"chkMana", 0xDBA3, 0x01, 0x00, &EditorFields::chkMana,

@@ -19,10 +19,14 @@ const QString kFileHelp = QStringLiteral(
     "Only the first FILE is used when several are given.");
 const QString kFileSyntax = QStringLiteral("[FILE...]");
 
-// The spellings of QCommandLineParser's own help and version options.
-// --help-all is not among them: it lists the window system's options too,
-// which only a full start-up knows.
+// The spellings of QCommandLineParser's own help and version options
+// ("-?" only on Windows). --help-all is not among them: it lists the
+// window system's options too, which only a full start-up knows.
+#ifdef _WIN32
 constexpr std::array<std::string_view, 5> kTextOptions{"-h", "--help", "-?", "-v", "--version"};
+#else
+constexpr std::array<std::string_view, 4> kTextOptions{"-h", "--help", "-v", "--version"};
+#endif
 
 }  // namespace
 

@@ -140,8 +140,11 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event) {
         QLineEdit::inputMethodEvent(event);
         return;
     }
+    // What fits goes in; when nothing does, nothing is replaced either.
+    const QString fitted = FirstCharacters(commit, room);
     QInputMethodEvent fitting(event->preeditString(), event->attributes());
-    fitting.setCommitString(FirstCharacters(commit, room), event->replacementStart(), event->replacementLength());
+    fitting.setCommitString(fitted, fitted.isEmpty() ? 0 : event->replacementStart(),
+                            fitted.isEmpty() ? 0 : event->replacementLength());
     QLineEdit::inputMethodEvent(&fitting);
     event->setAccepted(fitting.isAccepted());
 }

@@ -32,7 +32,7 @@ consteval std::size_t EquipmentRun(std::array<Slot, kSlots> EditorFields::*lists
 }
 
 // The position of a run of check boxes in fieldmap::kBoxRuns.
-consteval std::size_t BoxRun(std::array<bool, 8> EditorFields::*boxes) {
+consteval std::size_t BoxRun(decltype(fieldmap::BoxRun::boxes) boxes) {
     for (std::size_t r = 0; r < fieldmap::kBoxRuns.size(); ++r)
         if (boxes != nullptr && fieldmap::kBoxRuns[r].boxes == boxes) return r;
     throw "not a run of check boxes of the codec's table";

@@ -382,6 +382,7 @@ void frmEditor::CreatePages() {
         page->setFocusPolicy(Qt::StrongFocus);
         page->setGeometry(TwipsRect(misc ? kMiscPages[static_cast<std::size_t>(i)].place : kCharacterPage));
         picOptions_[static_cast<std::size_t>(i)] = page;
+        pageLeft_[static_cast<std::size_t>(i)] = page->x();
     }
     // One above the other, the first page uppermost.
     for (auto page = picOptions_.rbegin(); page != picOptions_.rend(); ++page) (*page)->raise();
@@ -533,8 +534,8 @@ void frmEditor::SetFocusOrder() {
 }
 
 void frmEditor::ConnectSignals() {
-    // The menus, the tab strip and "Have All Items"; the other controls
-    // need no connections of the window's.
+    // The menus and the tab strip; "Have All Items" is connected when its
+    // page is built, and the other controls need no connections of the window's.
     connect(tbsOptions_, &TabStrip::Click, this, &frmEditor::tbsOptions_Click);
     connect(tbsOptions_, &TabStrip::KeyDown, this, &frmEditor::tbsOptions_KeyDown);
     connect(mnuFileOpen_, &QAction::triggered, this, &frmEditor::mnuFileOpen_Click);

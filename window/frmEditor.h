@@ -80,8 +80,8 @@ public:
         return findChild<T*>(objectName);
     }
 
-    // Builds whatever of the window is not built yet; every accessor above
-    // calls it, and so do input, the first frame and the focus moving on.
+    // Builds whatever of the window is not built yet; the control accessors
+    // above call it, and so do input, the first frame and the focus moving on.
     void CompleteWindow() const;
 
 protected:
@@ -116,7 +116,8 @@ private:
     // ==== Commands and events ===========================================
     // The handlers of the menus, the tab strip and "Have All Items" are
     // declared here and defined in frmEditorCommands.cpp; ConnectSignals()
-    // connects them.
+    // connects the menus and the tab strip, and "Have All Items" is
+    // connected when its page is built.
     void tbsOptions_Click();
     void tbsOptions_KeyDown(Qt::Key key, Qt::KeyboardModifiers modifiers);
     void chkItemRing_Click();
@@ -150,6 +151,7 @@ private:
     QAction* mnuFileAbout_ = nullptr;
     TabStrip* tbsOptions_ = nullptr;
     std::array<QWidget*, kPages> picOptions_{};
+    std::array<int, kPages> pageLeft_{};  // where each page lies in view, in pixels
 
     // Indexed like the codec's tables: [field][character] (null where the
     // character has no such field), [run][slot], [run][box].

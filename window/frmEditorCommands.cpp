@@ -21,9 +21,9 @@
 namespace vantrel {
 namespace {
 
-// Where a page lies while it is in view, and where it is put away.
-constexpr int kPageInViewLeft = 240;  // twips
-constexpr int kPageAwayLeft = -20000;  // twips, outside the window
+// Where a page is put away: outside the window. In view it lies where the
+// layout table puts it.
+constexpr int kPageAwayLeft = -20000;  // twips
 
 std::filesystem::path ToPath(const QString& path) {
 #ifdef _WIN32
@@ -48,25 +48,20 @@ void frmEditor::SetStateStore(std::unique_ptr<StateStore> store) { store_ = std:
 
 // Only the page of the selected tab stays in view and takes input.
 void frmEditor::tbsOptions_Click() {
-    const int n = tbsOptions_->Tabs();
-    for (int i = 0; i < n; ++i) {
-        const int s = tbsOptions_->SelectedIndex();
+    const int selected = tbsOptions_->SelectedIndex();
+    for (int i = 0; i < tbsOptions_->Tabs(); ++i) {
         QWidget* page = picOptions(i);
-        if (i == s - 1) {
-            page->move(PixelsFromTwips(kPageInViewLeft), page->y());
-            page->setEnabled(true);
-        } else {
-            page->move(PixelsFromTwips(kPageAwayLeft), page->y());
-            page->setEnabled(false);
-        }
+        const bool inView = i == selected - 1;
+        page->move(inView ? pageLeft_[static_cast<std::size_t>(i)] : PixelsFromTwips(kPageAwayLeft), page->y());
+        page->setEnabled(inView);
     }
 }
 
 // Ctrl+Tab steps to the next tab, from the last back to the first.
 void frmEditor::tbsOptions_KeyDown(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     // Ctrl alone: Shift (Backtab is Shift+Tab) or Alt with it does nothing.
-    const auto shift = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    if (key != Qt::Key_Tab || shift != Qt::ControlModifier) return;
+    const auto held = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (key != Qt::Key_Tab || held != Qt::ControlModifier) return;
     const int i = tbsOptions_->SelectedIndex();
     tbsOptions_->SetSelectedIndex(i == tbsOptions_->Tabs() ? 1 : i + 1);
 }
@@ -119,7 +114,7 @@ void frmEditor::AcceptDropsOnTheWindow() {
 // A drag of files over a control is left to the window: Qt offers a
 // drag that a control ignores to the control's parents in turn.
 bool frmEditor::PassFilesToTheWindow(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::DragEnter || !watched->isWidgetType() ||
+    if (event->type() != QEvent::DragEnter || !watched->isWidgetType() || watched == this ||
         !isAncestorOf(static_cast<QWidget*>(watched)))
         return false;
     auto* enter = static_cast<QDragEnterEvent*>(event);

@@ -271,6 +271,36 @@ TEST(TextBoxTest, AnInputMethodMayReplaceAnEmojiWithAnother) {
     EXPECT_EQ(host.control->text().toStdString(), "1\U0001F601");
 }
 
+// A commit that replaces text before the cursor: what fits goes in, and
+// when none of it fits the text it would replace stays too.
+TEST(TextBoxTest, AnInputMethodReplacementTakesOnlyWhatFits) {
+    struct Case {
+        const char* what;
+        int maxChars;
+        const char* set;  // placed by the program, cursor at its end
+        const char* commit;
+        int replacing;  // units before the cursor
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"fits in the place of what it replaces", 3, "123", "4", 1, "124"},
+        {"cut to the room it leaves", 3, "12", "345", 1, "134"},
+        {"over the limit already: nothing goes, nothing goes away", 2, "123", "4", 1, "123"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Host<TextBox> host;
+        ASSERT_TRUE(host.ready);
+        host.control->SetMaxChars(c.maxChars);
+        host.control->setText(QString::fromUtf8(c.set));
+        host.control->end(false);
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf8(c.commit), -c.replacing, c.replacing);
+        QApplication::sendEvent(host.control, &commit);
+        EXPECT_EQ(host.control->text().toStdString(), c.shown);
+    }
+}
+
 TEST(TextBoxTest, CharacterCountAndPrefixKeepSurrogatePairsWhole) {
     const QString text = QString::fromUtf8("a\U0001F600\u00E9\U0001F601");
     EXPECT_EQ(CharacterCount(text), 4);
