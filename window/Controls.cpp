@@ -18,6 +18,8 @@
 #include <memory>
 #include <qdrawutil.h>
 
+#include "Text.h"
+
 namespace vantrel {
 
 QFont SansSerifFont(qreal points, bool bold) {
@@ -211,7 +213,7 @@ QCompleter* PlaceholderCompleter() {
 
 SlotCombo::SlotCombo(std::span<const std::string_view> items, QWidget* parent) : QComboBox(parent) {
     for (const std::string_view item : items)
-        addItem(QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size())));
+        addItem(Text(item));
     // No completion: the text part holds what was typed. Without a completer
     // the list's own matching on Return is case-sensitive too, as is ours.
     // A combo box builds a completer over its list for a line edit that has

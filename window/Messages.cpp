@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "FieldMap.h"
+#include "Text.h"
 
 namespace vantrel {
 namespace {
@@ -17,8 +18,6 @@ namespace fm = fieldmap;
 struct Words {
     Q_DECLARE_TR_FUNCTIONS(Messages)
 };
-
-QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The file's full name in quotes, as the user chose it.
 QString Quoted(const std::filesystem::path& path) {

@@ -20,6 +20,7 @@
 #include "FieldLookup.h"
 #include "TabStrip.h"
 #include "Twips.h"
+#include "Text.h"
 
 namespace vantrel {
 namespace fm = fieldmap;
@@ -203,8 +204,6 @@ constexpr const char* kIconFile = ":/icons/hero.png";
 constexpr const char* kOpenFilter = "Zsnes Save State|*.zs*|";
 
 // ---- Helpers ----------------------------------------------------------
-
-QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The name a control goes by: "txtHPL(1)" in an array, else its own.
 QString Indexed(std::string_view name, int index) {
