@@ -178,8 +178,10 @@ need_tool() {
   exit 77
 }
 
-# The file names the type must claim, whatever their case; *.zst files carry
-# the state header so that they are told apart from Zstandard data.
+# The file names the type must claim, whatever their case. The *.zs0 to
+# *.zs9 files hold zeros only, so their globs alone must claim them; the
+# *.zst files carry the state header, whose magic must beat Zstandard's
+# glob for the same suffix.
 state_names=(x.zst x.zs0 x.zs1 x.zs2 x.zs3 x.zs4 x.zs5 x.zs6 x.zs7 x.zs8 x.zs9 X.ZST X.ZS3 "slot with é.Zs5")
 
 mode_mime() {
@@ -204,7 +206,10 @@ mode_mime() {
 
   local name type
   for name in "${state_names[@]}"; do
-    printf 'ZSNES Save State File V143\032\217' >"$work/files/$name"
+    : >"$work/files/$name"
+    case ${name,,} in
+      *.zst) printf 'ZSNES Save State File V143\032\217' >"$work/files/$name" ;;
+    esac
     head -c 64 /dev/zero >>"$work/files/$name"
     type=$(lookup gio info -a standard::content-type "$work/files/$name" | sed -n 's/.*standard::content-type: //p')
     [ "$type" = "$mime_type" ] || fail "'$name' is '$type', expected $mime_type"
