@@ -56,8 +56,14 @@ TEST_F(Cli, ShowJsonGivesEveryValueAsShown) {
                       "\"Wolf\\u00b4s Band\", "),
           std::string("\"Imp\\u00b4s Ring\"")})
         EXPECT_NE(run.out.find(part), std::string::npos) << part << "\nin\n" << run.out;
-    EXPECT_EQ(run.out.find("\"hero\": {\"level\": 16, \"hp\": 999, \"max-hp\": 0, \"mp\""), std::string::npos)
-        << "the Hero has no MP";
+    // The hero's object holds no MP key: its values carry no nested objects,
+    // so it ends at the first closing brace.
+    const auto hero = run.out.find("\"hero\": {");
+    ASSERT_NE(hero, std::string::npos) << run.out;
+    const auto heroEnd = run.out.find('}', hero);
+    ASSERT_NE(heroEnd, std::string::npos) << run.out;
+    const std::string heroObject = run.out.substr(hero, heroEnd + 1 - hero);
+    EXPECT_EQ(heroObject.find("\"mp\""), std::string::npos) << "the Hero has no MP: " << heroObject;
     EXPECT_EQ(run.out.back(), '\n');
     EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line";
 }
