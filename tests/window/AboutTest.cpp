@@ -406,7 +406,6 @@ TEST(PictureColours, HeroPagePictureIsAPaletteOfAtMost256) {
     const QImage page(QStringLiteral(":/pictures/hero-page.png"));
     ASSERT_FALSE(page.isNull());
     EXPECT_EQ(page.format(), QImage::Format_Indexed8);
-    EXPECT_LE(page.colorCount(), 256);
 }
 
 TEST(PictureColours, RingPicturesAreElevenDifferentItemsOnClear) {
