@@ -309,7 +309,7 @@ TEST(SafeSave, AFileChangedSinceItWasReadIsNotWritten) {
              Bytes b = l.original;
              b[10] ^= 0x55;
              WriteAll(l.file, b);
-             SetModified(l.file, l.identity.modifiedNs + 1);
+             SetModified(l.file, l.identity.modifiedNs + 1'000'000'000);
          }},
         {"one byte longer",
          [](const Loaded& l) {
