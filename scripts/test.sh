@@ -2,7 +2,7 @@
 # Installs what is missing, builds Vantrel and runs every test, then runs
 # the fuzz target for a short, bounded time when clang is there.
 set -euo pipefail
-source "$(dirname "$0")/setup.sh" clang clang-14 libclang-rt-14-dev desktop-file-utils appstream \
+source "$(dirname "$0")/setup.sh" clang libclang-rt-dev desktop-file-utils appstream \
   shared-mime-info libglib2.0-bin dpkg-dev file xvfb xauth
 vantrel_build
 ctest --test-dir "$VANTREL_BUILD" --output-on-failure -j "$JOBS"
