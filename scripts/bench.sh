@@ -9,7 +9,7 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 export VANTREL_BUILD="${VANTREL_BUILD:-$ROOT/build-bench}"
-source "$ROOT/scripts/setup.sh" libbenchmark-dev libxcb1-dev xvfb
+source "$ROOT/scripts/setup.sh" libbenchmark-dev libxcb1-dev xvfb >&2  # so is what apt prints
 vantrel_build -DCMAKE_BUILD_TYPE=Release -DVANTREL_BENCH=ON -DVANTREL_TESTS=OFF >&2  # the build log stays off the figures
 
 WORK="$(mktemp -d)"
