@@ -33,20 +33,26 @@ std::optional<std::uint8_t> EncodeByte(fm::Encoding encoding, const std::string&
     return static_cast<std::uint8_t>(encoding == fm::Encoding::Level ? (*value + 255) % 256 : *value);
 }
 
+// The bytes of one text field at its offset, or a problem.
+void EncodeNumber(const std::string& text, std::uint32_t offset, fm::Encoding encoding, const TextFieldRef& ref,
+                  Patches& out, std::vector<FieldProblem>& bad) {
+    bool ok = true;
+    if (encoding == fm::Encoding::Word) {
+        ok = PutWord(offset, text, out);
+    } else if (const auto byte = EncodeByte(encoding, text)) {
+        Put(out, offset, *byte);
+    } else {
+        ok = false;
+    }
+    if (!ok) bad.push_back({ref, text, fm::AcceptedBy(encoding)});
+}
+
 void EncodeText(const EditorFields& fields, const TextFieldRef& ref, Patches& out, std::vector<FieldProblem>& bad) {
     const auto& field = fm::kCharacterFields[ref.field];
     const std::string* text = fm::TextOf(fields, field, ref.character);
     if (text == nullptr) return;
     const std::uint32_t offset = fm::kCharacterRecords[static_cast<std::size_t>(ref.character)].base + field.offset;
-    bool ok = true;
-    if (field.encoding == fm::Encoding::Word) {
-        ok = PutWord(offset, *text, out);
-    } else if (const auto byte = EncodeByte(field.encoding, *text)) {
-        Put(out, offset, *byte);
-    } else {
-        ok = false;
-    }
-    if (!ok) bad.push_back({ref, *text, fm::AcceptedBy(field.encoding)});
+    EncodeNumber(*text, offset, field.encoding, ref, out, bad);
 }
 
 void EncodeSlot(const EditorFields& fields, const SlotRef& ref, Patches& out, std::vector<FieldProblem>& bad) {
@@ -62,6 +68,18 @@ void EncodeSlot(const EditorFields& fields, const SlotRef& ref, Patches& out, st
 }
 
 }  // namespace
+
+void EncodeText(const EditorFields& fields, const fm::TextFieldPlace& place, Patches& out,
+                std::vector<FieldProblem>& bad) {
+    EncodeNumber(fm::TextAt(fields, place), place.offset, place.encoding, {place.field, place.character}, out, bad);
+}
+
+Result<Patches> Finished(Patches patches, std::vector<FieldProblem> bad) {
+    if (bad.empty()) return patches;
+    Error error(ErrorKind::BadFields);
+    error.fields = std::move(bad);
+    return error;
+}
 
 void EncodeField(const EditorFields& fields, const FieldRef& field, Patches& out, std::vector<FieldProblem>& bad) {
     if (const auto* text = std::get_if<TextFieldRef>(&field)) {
@@ -109,12 +127,7 @@ Result<Patches> EncodeSelected(const EditorFields& fields, const FieldSelection&
     for (int m = 0; m < kMagicUsers; ++m)
         if (selection.magic[static_cast<std::size_t>(m)] && fields.chkMagic[static_cast<std::size_t>(m)])
             encoding::EncodeMagic(m, out);
-    if (!bad.empty()) {
-        Error error(ErrorKind::BadFields);
-        error.fields = std::move(bad);
-        return error;
-    }
-    return out;
+    return encoding::Finished(std::move(out), std::move(bad));
 }
 
 }  // namespace vantrel

@@ -23,6 +23,10 @@ namespace encoding {
 // writes as position 0; a field the character does not have adds nothing.
 void EncodeField(const EditorFields& fields, const FieldRef& field, Patches& out, std::vector<FieldProblem>& bad);
 
+// The same for a text field by its place, as a whole save walks them.
+void EncodeText(const EditorFields& fields, const fieldmap::TextFieldPlace& place, Patches& out,
+                std::vector<FieldProblem>& bad);
+
 // The twelve item-ring bytes, the four money bytes, one box of a box run.
 void EncodeItemRing(bool checked, Patches& out);
 void EncodeMoney(bool checked, Patches& out);
@@ -30,6 +34,10 @@ void EncodeBox(const fieldmap::BoxRun& run, std::size_t box, bool checked, Patch
 
 // The seven magic bytes of magic user `magicUser` (0 Girl, 1 Sprite).
 void EncodeMagic(int magicUser, Patches& out);
+
+// The patches, or the problems when there are any (an Error of kind
+// BadFields, without a path).
+Result<Patches> Finished(Patches patches, std::vector<FieldProblem> bad);
 
 }  // namespace encoding
 

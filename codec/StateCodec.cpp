@@ -26,14 +26,18 @@ std::int64_t DecodeField(fm::Encoding encoding, const std::vector<std::uint8_t>&
     return 0;
 }
 
-// Its decimal digits, into the text the field already has.
-// Written straight into the string's own buffer, which holds the five
-// digits a word can have without allocating.
+// Its decimal digits, into the text the field already has, written from
+// the last one back; a word's five digits fit the string's own buffer.
 void ShowNumber(std::int64_t value, std::string& text) {
-    constexpr std::size_t kMostDigits = 5;  // 65535
-    text.resize(kMostDigits);
-    const auto end = std::to_chars(text.data(), text.data() + kMostDigits, value).ptr;
-    text.resize(static_cast<std::size_t>(end - text.data()));
+    auto rest = static_cast<std::uint32_t>(value);  // 0..65535
+    std::size_t digits = 1;
+    for (std::uint32_t tens = rest; tens >= 10; tens /= 10) ++digits;
+    text.resize(digits);
+    char* digit = text.data() + digits;
+    do {
+        *--digit = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
 }
 
 Slot DecodeSlot(const fm::EquipmentRun& run, std::uint8_t value) {
@@ -56,23 +60,15 @@ Result<Patches> EncodeState(const EditorFields& fields) {
         for (int k = 0; k < kSlots; ++k) encoding::EncodeField(fields, SlotRef{r, k}, out, bad);
     encoding::EncodeItemRing(fields.chkItemRing, out);
     encoding::EncodeMoney(fields.chkMoney, out);
-    for (int c = 0; c < kCharacters; ++c) {
-        for (std::size_t f = 0; f < fm::kCharacterFields.size(); ++f)
-            encoding::EncodeField(fields, TextFieldRef{f, c}, out, bad);
-        // Magic only when its box is checked; unchecked leaves the bytes alone.
-        const auto magicUser = fm::kCharacterRecords[static_cast<std::size_t>(c)].mpIndex;
-        if (magicUser && fields.chkMagic[static_cast<std::size_t>(*magicUser)]) encoding::EncodeMagic(*magicUser, out);
-    }
+    for (const fm::TextFieldPlace& place : fm::kTextFieldPlaces) encoding::EncodeText(fields, place, out, bad);
+    // Magic only when its box is checked; unchecked leaves the bytes alone.
+    for (int m = 0; m < kMagicUsers; ++m)
+        if (fields.chkMagic[static_cast<std::size_t>(m)]) encoding::EncodeMagic(m, out);
     for (const auto& run : fm::kBoxRuns) {
         const auto& boxes = fields.*run.boxes;
         for (std::size_t k = 0; k < boxes.size(); ++k) encoding::EncodeBox(run, k, boxes[k], out);
     }
-    if (!bad.empty()) {
-        Error error(ErrorKind::BadFields);
-        error.fields = std::move(bad);
-        return error;
-    }
-    return out;
+    return encoding::Finished(std::move(out), std::move(bad));
 }
 
 Result<FileIdentity> IdentifyState(const std::filesystem::path& path) {
