@@ -59,25 +59,26 @@ std::error_code Status(NativeHandle handle, FileStatus& status) {
     return {};
 }
 
-std::error_code ReadAt(NativeHandle handle, std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& done) {
+// Makes a pread or pwrite call again while a signal interrupts it, and
+// says how many bytes went.
+template <class Call>
+std::error_code Transfer(Call call, std::size_t& done) {
     ssize_t n = -1;
     do {
-        n = ::pread(Fd(handle), out.data(), out.size(), static_cast<off_t>(offset));
+        n = call();
     } while (n < 0 && errno == EINTR);
     if (n < 0) return LastError();
     done = static_cast<std::size_t>(n);
     return {};
 }
 
+std::error_code ReadAt(NativeHandle handle, std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& done) {
+    return Transfer([&] { return ::pread(Fd(handle), out.data(), out.size(), static_cast<off_t>(offset)); }, done);
+}
+
 std::error_code WriteAt(NativeHandle handle, std::uint64_t offset, std::span<const std::uint8_t> bytes,
                         std::size_t& done) {
-    ssize_t n = -1;
-    do {
-        n = ::pwrite(Fd(handle), bytes.data(), bytes.size(), static_cast<off_t>(offset));
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) return LastError();
-    done = static_cast<std::size_t>(n);
-    return {};
+    return Transfer([&] { return ::pwrite(Fd(handle), bytes.data(), bytes.size(), static_cast<off_t>(offset)); }, done);
 }
 
 std::error_code Flush(NativeHandle handle) {
