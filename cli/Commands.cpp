@@ -232,14 +232,6 @@ void TakeOptions(const SetOptions& options, EditorFields& fields, FieldSelection
     fields.chkMagic = selection.magic = options.magic;
 }
 
-// The patches into the file as it is now: a command reads nothing before,
-// so the file it checks against is the one it finds.
-Result<FileIdentity> WriteIntoFileAsItIs(const std::filesystem::path& file, const Patches& patches) {
-    auto identity = IdentifyState(file);
-    if (!identity.ok()) return identity;
-    return statefile::WritePatches(file, patches, identity.value(), fm::kMinimumFileSize);
-}
-
 int Set(const Invocation& command, std::ostream& err) {
     const std::filesystem::path file(command.files[0]);
     EditorFields fields;
@@ -249,7 +241,9 @@ int Set(const Invocation& command, std::ostream& err) {
     TakeValues(command, fields, selection, refusal);
     TakeOptions(command.options, fields, selection);
 
-    auto patches = EncodeSelected(fields, selection);
+    // Checked before the file is opened, so that every refused value is
+    // named at once, whatever the file.
+    const auto patches = EncodeState(fields, selection);
     if (patches.failed())
         for (const FieldProblem& problem : patches.error().fields)
             for (std::size_t i = 0; i < command.assignments.size(); ++i)
@@ -263,7 +257,8 @@ int Set(const Invocation& command, std::ostream& err) {
         return kRefused;
     }
 
-    const auto written = WriteIntoFileAsItIs(file, patches.value());
+    // No window read the file before: it is read and written under one lock.
+    const auto written = SaveState(file, fields, selection, nullptr);
     if (written.failed()) {
         err << kProgram << ": " << FileProblem(written.error(), Action::Writing) << "\n";
         return kRefused;

@@ -1,5 +1,9 @@
 #include "Messages.h"
 
+#include <cerrno>
+
+#include "Containers.h"
+
 namespace vantrel::cli {
 namespace {
 
@@ -24,12 +28,61 @@ std::string WhatItIs(FileKind kind) {
     return "not a regular file";
 }
 
+// What is wrong inside a file whose header names a known format.
+std::string WhatIsWrong(const Error& error) {
+    const std::string block = error.block.substr(0, error.block.find_last_not_of(' ') + 1);
+    const auto n = [](std::uint64_t value) { return std::to_string(value); };
+    switch (error.problem) {
+        case FormatProblem::TruncatedHeader: return "it ends inside its header";
+        case FormatProblem::BadHeader: return "its header is damaged";
+        case FormatProblem::UnknownVersion:
+            return "it has format version " + n(error.actualSize) + ", which this program does not know";
+        case FormatProblem::DamagedBlock:
+            return "at byte " + n(error.actualSize) + " it holds something that is not a block of that format";
+        case FormatProblem::BlockPastEnd: return "its block " + block + " runs past the end of the file";
+        case FormatProblem::DuplicateBlock: return "it holds the block " + block + " twice";
+        case FormatProblem::MissingBlock: return "it has no block " + block;
+        case FormatProblem::WrongWorkRamSize:
+            return "its work RAM is " + n(error.actualSize) + " bytes, not " + n(error.requiredSize);
+        case FormatProblem::UnknownProfile:
+            return "its profile \"" + block + "\" is none of Accuracy, Balanced and Performance";
+        case FormatProblem::WrongSize:
+            return "it has " + n(error.actualSize) + " bytes, and a " + block + " state has " + n(error.requiredSize) +
+                   " plus the cartridge's battery RAM";
+        case FormatProblem::UnknownLayout: return "the values around its work RAM are not where that format keeps them";
+        case FormatProblem::UnknownCore: return "what it holds is no save state of an emulator this program knows";
+        case FormatProblem::TruncatedStream: return "its compressed data ends too early";
+        case FormatProblem::DamagedStream: return "its compressed data is damaged";
+        case FormatProblem::BadChecksum: return "its compressed data does not match its checksum";
+        case FormatProblem::ChunkLengthWrong: return "a chunk's stated length is not what the chunk holds";
+        case FormatProblem::TotalSizeWrong:
+            return "it says it holds " + n(error.requiredSize) + " bytes, but holds " + n(error.actualSize);
+        case FormatProblem::TooLarge:
+            return "it would decompress to more than " + n(error.requiredSize) + " bytes, far more than a save state";
+    }
+    return "its content is damaged";
+}
+
+// Who holds the lock a command could not get.
+std::string LockedBy(const Error& error, const std::string& file) {
+    switch (error.holder) {
+        case LockHolder::Reader: return "another program is using " + file + ".";
+        case LockHolder::Unknown: return "another program holds " + file + ".";
+        case LockHolder::Writer: break;
+    }
+    return "another program is writing " + file + ".";
+}
+
 // What to do about a write that failed, by its cause.
 std::string AfterWriteFailed(const Error& error) {
     if (error.system == std::errc::file_too_large)
         return "A file-size limit (ulimit -f) stops writing that far into the file: raise it and run the command "
                "again.";
     if (error.system == std::errc::no_space_on_device) return "Make room on the disk and run the command again.";
+#ifdef EDQUOT
+    if (error.system.value() == EDQUOT && error.system.category() == std::generic_category())
+        return "Your disk quota is used up: make room within it, or ask for a larger one, and run the command again.";
+#endif
     return "Check the disk and run the command again.";
 }
 
@@ -61,6 +114,9 @@ std::string FileProblem(const Error& error, Action action) {
                    ", and the old bytes could not be put back: the file may hold part of the new values. " +
                    AfterWriteFailed(error);
         case ErrorKind::ChangedWhileSaving:
+            if (error.replaced)
+                return "another program replaced " + file +
+                       " with a new file while it was written, so the values are not in it. Run the command again.";
             return file +
                    (error.actualSize != error.requiredSize
                         ? " changed its length while it was written (" + std::to_string(error.requiredSize) +
@@ -68,11 +124,15 @@ std::string FileProblem(const Error& error, Action action) {
                         : " was changed while it was written") +
                    ": another program is writing it. Check the file before using it.";
         case ErrorKind::ChangedSinceOpened:
-            return file + " was changed by another program while the command ran." + untouched +
-                   " Run the command again.";
+            return file + (error.replaced ? " was replaced by another file while the command ran."
+                                          : " was changed by another program while the command ran.") +
+                   untouched + " Run the command again.";
         case ErrorKind::Locked:
-            return "another program is writing " + file + "." + untouched +
-                   " Run the command again when it has finished.";
+            return LockedBy(error, file) + untouched + " Run the command again when it has finished.";
+        case ErrorKind::BadFormat:
+            return file + " has the header of a " + std::string(container::Describe(error.format).name) +
+                   " file, but " + WhatIsWrong(error) + "." +
+                   (action == Action::Writing ? untouched : std::string(" It cannot be read."));
         case ErrorKind::BadFields:
             break;  // worded by RefusedValues, which knows the names as typed
     }

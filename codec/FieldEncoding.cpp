@@ -69,11 +69,6 @@ void EncodeSlot(const EditorFields& fields, const SlotRef& ref, Patches& out, st
 
 }  // namespace
 
-void EncodeText(const EditorFields& fields, const fm::TextFieldPlace& place, Patches& out,
-                std::vector<FieldProblem>& bad) {
-    EncodeNumber(fm::TextAt(fields, place), place.offset, place.encoding, {place.field, place.character}, out, bad);
-}
-
 Result<Patches> Finished(Patches patches, std::vector<FieldProblem> bad) {
     if (bad.empty()) return patches;
     Error error(ErrorKind::BadFields);
@@ -115,19 +110,19 @@ void EncodeMagic(int magicUser, Patches& out) {
 
 }  // namespace encoding
 
-Result<Patches> EncodeSelected(const EditorFields& fields, const FieldSelection& selection) {
-    Patches out;
-    std::vector<FieldProblem> bad;
-    for (const FieldRef& field : selection.fields) encoding::EncodeField(fields, field, out, bad);
-    if (selection.itemRing) encoding::EncodeItemRing(fields.chkItemRing, out);
-    if (selection.money) encoding::EncodeMoney(fields.chkMoney, out);
-    for (std::size_t r = 0; r < fm::kBoxRuns.size(); ++r)
-        for (std::size_t k = 0; k < selection.boxes[r].size(); ++k)
-            if (selection.boxes[r][k]) encoding::EncodeBox(fm::kBoxRuns[r], k, (fields.*fm::kBoxRuns[r].boxes)[k], out);
-    for (int m = 0; m < kMagicUsers; ++m)
-        if (selection.magic[static_cast<std::size_t>(m)] && fields.chkMagic[static_cast<std::size_t>(m)])
-            encoding::EncodeMagic(m, out);
-    return encoding::Finished(std::move(out), std::move(bad));
+const FieldSelection& FieldSelection::Everything() {
+    static const FieldSelection all = [] {
+        FieldSelection s;
+        for (std::size_t r = 0; r < fm::kEquipmentRuns.size(); ++r)
+            for (int k = 0; k < kSlots; ++k) s.fields.push_back(SlotRef{r, k});
+        for (const fm::TextFieldPlace& place : fm::kTextFieldPlaces)
+            s.fields.push_back(TextFieldRef{place.field, place.character});
+        s.itemRing = s.money = true;
+        for (auto& run : s.boxes) run.fill(true);
+        s.magic.fill(true);
+        return s;
+    }();
+    return all;
 }
 
 }  // namespace vantrel

@@ -1,6 +1,10 @@
-// Everything the editor knows about a save-state file: one table of
-// fixed byte positions and the item tables shown in the window.
-// Loading and saving both walk these tables; no offset appears elsewhere.
+// Everything the editor knows about a save state: one table of fixed
+// work-RAM addresses and the item tables shown in the window. Loading and
+// saving both walk these tables; no address appears elsewhere. Addresses
+// count from the start of the console's work RAM ($7E0000); where the
+// work RAM lies in each kind of file is the containers' business (a ZSNES
+// state keeps it at file offset 0xC13, so address 0xCC24 is that file's
+// offset 0xD837).
 #pragma once
 
 #include <array>
@@ -15,12 +19,11 @@
 
 namespace vantrel::fieldmap {
 
-// Loading reads the one block [kFirstOffset, kMinimumFileSize), which holds
-// every listed offset (checked at the end of this file): the highest is
-// 0xF1E1, so a usable file has at least kMinimumFileSize bytes.
-inline constexpr std::uint32_t kFirstOffset = 0xD837;
-inline constexpr std::uint32_t kMinimumFileSize = 0xF1E2;
-inline constexpr std::uint32_t kBlockLength = kMinimumFileSize - kFirstOffset;
+// Loading reads the one block [kBlockFirst, kBlockEnd) of work RAM, which
+// holds every listed address (checked at the end of this file).
+inline constexpr std::uint32_t kBlockFirst = 0xCC24;
+inline constexpr std::uint32_t kBlockEnd = 0xE5CF;
+inline constexpr std::uint32_t kBlockLength = kBlockEnd - kBlockFirst;
 
 enum class Encoding {
     Byte,   // unsigned byte as decimal text
@@ -32,14 +35,14 @@ enum class Encoding {
 
 struct Character {
     std::string_view name;       // also the page caption ("Girl")
-    std::uint32_t base;          // offset of the record
+    std::uint32_t base;          // address of the record
     std::optional<int> mpIndex;  // index into txtMPL/txtMPR/chkMagic; none for the Hero
 };
 
 inline constexpr std::array<Character, kCharacters> kCharacterRecords{{
-    {"Hero", 0xED94, std::nullopt},
-    {"Girl", 0xEF94, 0},
-    {"Sprite", 0xF194, 1},
+    {"Hero", 0xE181, std::nullopt},
+    {"Girl", 0xE381, 0},
+    {"Sprite", 0xE581, 1},
 }};
 
 using PerCharacter = std::array<std::string, kCharacters> EditorFields::*;
@@ -100,7 +103,7 @@ struct TextFieldPlace {
     std::size_t field;      // index into kCharacterFields
     int character;          // 0 Hero, 1 Girl, 2 Sprite
     std::size_t index;      // into the field's array
-    std::uint32_t offset;   // absolute, in the file
+    std::uint32_t offset;   // work-RAM address
     Encoding encoding;
 };
 
@@ -130,7 +133,7 @@ constexpr auto& TextAt(Fields& fields, const TextFieldPlace& place) {
     return field.perCharacter ? (fields.*field.perCharacter)[place.index] : (fields.*field.perMagicUser)[place.index];
 }
 
-// How many bytes a field of each encoding covers in the file.
+// How many bytes a field of each encoding covers.
 constexpr std::uint32_t WidthOf(Encoding encoding) { return encoding == Encoding::Word ? 2 : 1; }
 
 // What a field of each encoding takes when saved.
@@ -184,9 +187,9 @@ struct EquipmentRun {
 };
 
 inline constexpr std::array<EquipmentRun, 3> kEquipmentRuns{{
-    {"cboHelmet", "Helmet", 0xD837, 0, kHelmets, &EditorFields::cboHelmet},
-    {"cboArmor", "Armor", 0xD843, 21, kArmor, &EditorFields::cboArmor},
-    {"cboAcc", "Accessories", 0xD84F, 42, kAccessories, &EditorFields::cboAcc},
+    {"cboHelmet", "Helmet", 0xCC24, 0, kHelmets, &EditorFields::cboHelmet},
+    {"cboArmor", "Armor", 0xCC30, 21, kArmor, &EditorFields::cboArmor},
+    {"cboAcc", "Accessories", 0xCC3C, 42, kAccessories, &EditorFields::cboAcc},
 }};
 
 // ---- Check-box runs (written only, never read) ----------------------
@@ -203,12 +206,12 @@ inline constexpr std::array<RingItem, kRingItems> kRingItemTable{{
 }};
 
 // Twelve bytes: the eleven ids (or 0xFF each) and a closing 0xFF.
-inline constexpr std::uint32_t kRingOffset = 0xD85B;
+inline constexpr std::uint32_t kRingOffset = 0xCC48;
 inline constexpr std::uint32_t kRingLength = kRingItems + 1;
 inline constexpr std::uint8_t kRingEmpty = 0xFF;
 
 // Money: 9,999,999 in three bytes, least significant first, then a zero.
-inline constexpr std::uint32_t kMoneyOffset = 0xD87D;
+inline constexpr std::uint32_t kMoneyOffset = 0xCC6A;
 inline constexpr std::array<std::uint8_t, 4> kMoneyChecked{0x7F, 0x96, 0x98, 0x00};
 inline constexpr std::array<std::uint8_t, 4> kMoneyUnchecked{0x00, 0x00, 0x00, 0x00};
 
@@ -224,19 +227,19 @@ struct BoxRun {
 static_assert(kWeapons == kManaPowers, "both runs of check boxes have one type");
 
 inline constexpr std::array<BoxRun, 2> kBoxRuns{{
-    {"chkMana", 0xDBA3, 0x01, 0x00, &EditorFields::chkMana,
+    {"chkMana", 0xCF90, 0x01, 0x00, &EditorFields::chkMana,
      {"Mana Power 1", "Mana Power 2", "Mana Power 3", "Mana Power 4", "Mana Power 5",
       "Mana Power 6", "Mana Power 7", "Mana Power 8"}},
-    {"chkWep", 0xD867, 0x08, 0x00, &EditorFields::chkWep,
+    {"chkWep", 0xCC54, 0x08, 0x00, &EditorFields::chkWep,
      {"Gloves", "Sword", "Axe", "Spear", "Whip", "Bow", "Boomerang", "Javelin"}},
 }};
 
 static_assert(kWeapons == 8 && kManaPowers == 8, "BoxRun holds eight boxes");
 
-// ---- Every offset lies in the block that loading reads ---------------
+// ---- Every address lies in the block that loading reads ---------------
 
 constexpr bool InsideBlock(std::uint32_t first, std::uint32_t length) {
-    return first >= kFirstOffset && first + length <= kMinimumFileSize;
+    return first >= kBlockFirst && first + length <= kBlockEnd;
 }
 
 consteval bool EveryOffsetInsideBlock() {

@@ -2,7 +2,6 @@
 // table, and the loops over it that read, write and lock whole requests.
 #include "FileAccess.h"
 
-#include <thread>
 
 namespace vantrel::sys {
 namespace {
@@ -67,9 +66,18 @@ std::error_code File::SetModified(std::int64_t modifiedNs) const {
     return ActiveCalls().setModified(handle_, modifiedNs);
 }
 
+std::error_code PathStatus(const std::filesystem::path& path, FileStatus& status) {
+    return ActiveCalls().pathStatus(path, status);
+}
+
+std::error_code File::TryLock(LockKind kind, bool& held) const {
+    held = false;
+    return ActiveCalls().tryLock(handle_, kind, held);
+}
+
 std::error_code File::Lock(LockKind kind, bool& held) const {
     const Calls& calls = ActiveCalls();
-    const auto deadline = std::chrono::steady_clock::now() + calls.lockWait;
+    const auto deadline = calls.now() + calls.lockWait;
     for (;;) {
         held = false;
         const std::error_code ec = calls.tryLock(handle_, kind, held);
@@ -79,8 +87,8 @@ std::error_code File::Lock(LockKind kind, bool& held) const {
             return {};
         }
         if (ec || held) return ec;
-        if (std::chrono::steady_clock::now() >= deadline) return {};
-        std::this_thread::sleep_for(calls.lockRetry);
+        if (calls.now() >= deadline) return {};
+        calls.pause(calls.lockRetry);
     }
 }
 

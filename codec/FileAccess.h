@@ -46,6 +46,11 @@ struct Calls {
     // One attempt that does not wait: `held` false when another holder has it.
     std::error_code (*tryLock)(NativeHandle handle, LockKind kind, bool& held);
     std::error_code (*close)(NativeHandle handle);
+    // What the path names now, following symbolic links as open does.
+    std::error_code (*pathStatus)(const std::filesystem::path& path, FileStatus& status);
+    // The clock a lock is waited by, and the wait between attempts.
+    std::chrono::steady_clock::time_point (*now)();
+    void (*pause)(std::chrono::milliseconds wait);
     // How long a lock is waited for, and the pause between attempts.
     std::chrono::milliseconds lockWait;
     std::chrono::milliseconds lockRetry;
@@ -73,6 +78,10 @@ private:
 // thing; elsewhere a no-op.
 void ReportFileSizeLimitAsError();
 
+// What `path` names now (its device and inode tell whether it is still
+// the file a descriptor has open).
+std::error_code PathStatus(const std::filesystem::path& path, FileStatus& status);
+
 // An open file, closed when it goes out of scope.
 class File {
 public:
@@ -96,6 +105,8 @@ public:
     // another holder kept it that long. A file system without locks gives
     // `held` true: there is nothing to wait for.
     std::error_code Lock(LockKind kind, bool& held) const;
+    // One attempt at the lock, without waiting.
+    std::error_code TryLock(LockKind kind, bool& held) const;
     // Closes now and says whether the system reported a failure.
     std::error_code Close();
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <thread>
 
 #include "FileAccess.h"
 
@@ -48,16 +49,30 @@ std::error_code Open(const std::filesystem::path& path, Access access, NativeHan
     return {};
 }
 
-std::error_code Status(NativeHandle handle, FileStatus& status) {
-    struct stat info {};
-    if (::fstat(Fd(handle), &info) != 0) return LastError();
+void Describe(const struct stat& info, FileStatus& status) {
     status.kind = KindOf(info.st_mode);
     status.device = static_cast<std::uint64_t>(info.st_dev);
     status.inode = static_cast<std::uint64_t>(info.st_ino);
     status.size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
     status.modifiedNs = ModifiedNs(info);
+}
+
+std::error_code Status(NativeHandle handle, FileStatus& status) {
+    struct stat info {};
+    if (::fstat(Fd(handle), &info) != 0) return LastError();
+    Describe(info, status);
     return {};
 }
+
+std::error_code PathStatusOf(const std::filesystem::path& path, FileStatus& status) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return LastError();
+    Describe(info, status);
+    return {};
+}
+
+std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
+void Pause(std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); }
 
 // Makes a pread or pwrite call again while a signal interrupts it, and
 // says how many bytes went.
@@ -117,8 +132,8 @@ std::error_code Close(NativeHandle handle) {
     return {};
 }
 
-constexpr Calls kSystemCalls{Open,    Status, ReadAt, WriteAt, Flush, SetModified, TryLock, Close,
-                             std::chrono::milliseconds(2000), std::chrono::milliseconds(20)};
+constexpr Calls kSystemCalls{Open,  Status, ReadAt, WriteAt, Flush, SetModified, TryLock, Close, PathStatusOf,
+                             Now,   Pause,  std::chrono::milliseconds(2000), std::chrono::milliseconds(20)};
 
 }  // namespace
 

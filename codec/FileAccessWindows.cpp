@@ -4,6 +4,8 @@
 #define NOMINMAX
 #include <windows.h>
 
+#include <thread>
+
 #include "FileAccess.h"
 
 namespace vantrel::sys {
@@ -106,7 +108,20 @@ std::error_code Close(NativeHandle handle) {
     return {};
 }
 
-constexpr Calls kSystemCalls{Open,    Status, ReadAt, WriteAt, Flush, SetModified, TryLock, Close,
+// Opened without any rights, only to ask which file the path names.
+std::error_code PathStatusOf(const std::filesystem::path& path, FileStatus& status) {
+    const HANDLE file = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return LastError();
+    const std::error_code ec = Status(reinterpret_cast<NativeHandle>(file), status);
+    ::CloseHandle(file);
+    return ec;
+}
+
+std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
+void Pause(std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); }
+
+constexpr Calls kSystemCalls{Open,    Status, ReadAt, WriteAt, Flush, SetModified, TryLock, Close, PathStatusOf, Now, Pause,
                              std::chrono::milliseconds(2000), std::chrono::milliseconds(20)};
 
 }  // namespace

@@ -25,9 +25,39 @@ enum class ErrorKind {
     ChangedWhileSaving,  // another program changed the file during the save: its length, from
                          // `requiredSize` to `actualSize`, or what the save had just written
     ChangedSinceOpened,  // not the file that was read, or changed since: nothing was written
-    Locked,              // another program holds the file's lock: nothing was written
+    Locked,              // another program holds the file's lock (`holder`): nothing was written
     BadFields,           // texts the encodings cannot take: `fields` lists them, nothing was written
+    BadFormat,           // the header names `format`, but the inside is wrong: `problem` says how
 };
+
+// The kinds of file Vantrel reads: compressed layers, wrappers and the
+// emulators' own states.
+enum class ContainerId : std::uint8_t { Gzip, Rzip, Snes9x, Bsnes, RetroArch, Zsnes };
+
+// What is wrong inside a file whose header names a known format.
+enum class FormatProblem : std::uint8_t {
+    TruncatedHeader,   // the file ends inside its header
+    BadHeader,         // the header is not of the format's form
+    UnknownVersion,    // a format version this program does not know: `actualSize` holds it
+    DamagedBlock,      // at `actualSize`, something that is no block header
+    BlockPastEnd,      // block `block` runs past the end of the data
+    DuplicateBlock,    // block `block` comes twice
+    MissingBlock,      // no block `block`
+    WrongWorkRamSize,  // the work RAM is `actualSize` bytes, not `requiredSize`
+    UnknownProfile,    // a bsnes profile other than Accuracy, Balanced or Performance
+    WrongSize,         // `actualSize` bytes, where the format has `requiredSize`
+    UnknownLayout,     // the values around the work RAM are not where the format has them
+    UnknownCore,       // the data inside holds no state of a known emulator
+    TruncatedStream,   // compressed data that ends before its end
+    DamagedStream,     // compressed data that cannot be decompressed
+    BadChecksum,       // compressed data whose checksum does not match
+    ChunkLengthWrong,  // a chunk whose stated length is not what it holds
+    TotalSizeWrong,    // the stated total size (`requiredSize`) is not what it holds (`actualSize`)
+    TooLarge,          // would decompress to more than `requiredSize` bytes
+};
+
+// Who holds a lock a save could not get.
+enum class LockHolder : std::uint8_t { Writer, Reader, Unknown };
 
 // What a path named, where it was not a regular file.
 enum class FileKind { Regular, Folder, Pipe, Device, Socket, Other };
@@ -81,6 +111,12 @@ struct Error {
     std::uint64_t actualSize = 0;      // TooShort, ChangedWhileSaving
     std::uint64_t requiredSize = 0;    // TooShort; ChangedWhileSaving: the length before
     std::vector<FieldProblem> fields;  // BadFields
+    // ChangedSinceOpened, ChangedWhileSaving: the path names another file now
+    bool replaced = false;
+    LockHolder holder = LockHolder::Writer;  // Locked
+    ContainerId format = ContainerId::Zsnes;  // BadFormat: the layer whose inside is wrong
+    FormatProblem problem = FormatProblem::BadHeader;
+    std::string block;                        // BadFormat: the block's name, where it names one
 };
 
 // The path was empty, so the call did nothing at all.

@@ -14,7 +14,7 @@ namespace {
 
 // The number a field shows for the bytes at `offset`.
 std::int64_t DecodeField(fm::Encoding encoding, const std::vector<std::uint8_t>& block, std::uint32_t offset) {
-    auto at = [&](std::uint32_t o) { return block[o - fm::kFirstOffset]; };
+    auto at = [&](std::uint32_t o) { return block[o - fm::kBlockFirst]; };
     switch (encoding) {
         case fm::Encoding::Byte: return at(offset);
         case fm::Encoding::Level: return at(offset) + 1;
@@ -46,39 +46,33 @@ Slot DecodeSlot(const fm::EquipmentRun& run, std::uint8_t value) {
     return std::nullopt;
 }
 
-Result<FileIdentity> ReadBlock(const std::filesystem::path& path) {
-    return statefile::ReadSpan(path, fm::kFirstOffset, fm::kBlockLength, fm::kMinimumFileSize);
-}
-
 }  // namespace
 
-Result<Patches> EncodeState(const EditorFields& fields) {
+Result<Patches> EncodeState(const EditorFields& fields, const FieldSelection& selection) {
     Patches out;
     out.reserve(fm::kBlockLength / 32);  // more than a save writes, fewer than the block holds
     std::vector<FieldProblem> bad;
-    for (std::size_t r = 0; r < fm::kEquipmentRuns.size(); ++r)
-        for (int k = 0; k < kSlots; ++k) encoding::EncodeField(fields, SlotRef{r, k}, out, bad);
-    encoding::EncodeItemRing(fields.chkItemRing, out);
-    encoding::EncodeMoney(fields.chkMoney, out);
-    for (const fm::TextFieldPlace& place : fm::kTextFieldPlaces) encoding::EncodeText(fields, place, out, bad);
+    for (const FieldRef& field : selection.fields) encoding::EncodeField(fields, field, out, bad);
+    if (selection.itemRing) encoding::EncodeItemRing(fields.chkItemRing, out);
+    if (selection.money) encoding::EncodeMoney(fields.chkMoney, out);
+    for (std::size_t r = 0; r < fm::kBoxRuns.size(); ++r)
+        for (std::size_t k = 0; k < selection.boxes[r].size(); ++k)
+            if (selection.boxes[r][k]) encoding::EncodeBox(fm::kBoxRuns[r], k, (fields.*fm::kBoxRuns[r].boxes)[k], out);
     // Magic only when its box is checked; unchecked leaves the bytes alone.
     for (int m = 0; m < kMagicUsers; ++m)
-        if (fields.chkMagic[static_cast<std::size_t>(m)]) encoding::EncodeMagic(m, out);
-    for (const auto& run : fm::kBoxRuns) {
-        const auto& boxes = fields.*run.boxes;
-        for (std::size_t k = 0; k < boxes.size(); ++k) encoding::EncodeBox(run, k, boxes[k], out);
-    }
+        if (selection.magic[static_cast<std::size_t>(m)] && fields.chkMagic[static_cast<std::size_t>(m)])
+            encoding::EncodeMagic(m, out);
     return encoding::Finished(std::move(out), std::move(bad));
 }
 
 Result<FileIdentity> IdentifyState(const std::filesystem::path& path) {
     if (path.empty()) return Skipped{};
-    return ReadBlock(path);
+    return statefile::ReadState(path);
 }
 
 Result<FileIdentity> LoadState(const std::filesystem::path& path, EditorFields& fields) {
     if (path.empty()) return Skipped{};
-    auto read = ReadBlock(path);
+    auto read = statefile::ReadState(path);
     if (!read.ok()) return read;
 
     // The block has been read whole, so nothing can fail from here on: the
@@ -89,26 +83,29 @@ Result<FileIdentity> LoadState(const std::filesystem::path& path, EditorFields& 
     for (const auto& run : fm::kEquipmentRuns)
         for (int k = 0; k < kSlots; ++k)
             (fields.*run.lists)[static_cast<std::size_t>(k)] =
-                DecodeSlot(run, block[run.offset + static_cast<std::uint32_t>(k) - fm::kFirstOffset]);
+                DecodeSlot(run, block[run.offset + static_cast<std::uint32_t>(k) - fm::kBlockFirst]);
     return read;
 }
 
-Result<Saved> SaveState(const std::filesystem::path& path, const EditorFields& fields, const FileIdentity& loaded) {
+Result<Saved> SaveState(const std::filesystem::path& path, const EditorFields& fields, const FieldSelection& what,
+                        const FileIdentity* loaded) {
     if (path.empty()) return Skipped{};
-    auto patches = EncodeState(fields);
+    auto patches = EncodeState(fields, what);
     if (patches.failed()) {
         Error error = patches.error();
         error.path = path;
         return error;
     }
-    auto written = statefile::WritePatches(path, patches.value(), loaded, fm::kMinimumFileSize);
+    auto written = statefile::WriteState(path, patches.value(), loaded);
     if (written.failed()) return written.error();
 
     // A list with no selection was written as position 0; it shows that now.
     Saved saved{fields, std::move(written.value())};
-    for (const auto& run : fm::kEquipmentRuns)
-        for (Slot& list : saved.fields.*run.lists)
+    for (const FieldRef& field : what.fields)
+        if (const auto* slot = std::get_if<SlotRef>(&field)) {
+            Slot& list = (saved.fields.*fm::kEquipmentRuns[slot->run].lists)[static_cast<std::size_t>(slot->slot)];
             if (!list) list = 0;
+        }
     return saved;
 }
 

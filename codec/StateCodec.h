@@ -6,15 +6,17 @@
 #include <filesystem>
 
 #include "EditorFields.h"
+#include "FieldEncoding.h"
 #include "Patches.h"
 #include "Result.h"
 #include "StateFile.h"
 
 namespace vantrel {
 
-// Fills the text fields and slot lists from the file at `path`, and gives
-// the identity of the file that was read. The check boxes are never read.
-// On failure every field stays as it was.
+// Fills the text fields and slot lists from the state at `path`, of any
+// kind the containers know, and gives the identity of the file that was
+// read, with its kind. The check boxes are never read. On failure every
+// field stays as it was.
 Result<FileIdentity> LoadState(const std::filesystem::path& path, EditorFields& fields);
 
 // The identity of the file at `path` as it is now, without reading it into
@@ -24,17 +26,29 @@ Result<FileIdentity> IdentifyState(const std::filesystem::path& path);
 
 // What the editor shows after a save, and the identity of the file it wrote.
 struct Saved {
-    EditorFields fields;  // the saved fields; a list that had no selection selects position 0
+    EditorFields fields;  // the saved fields; a written list that had no selection selects position 0
     FileIdentity identity;
 };
 
-// Writes every field into the file at `path`, in place. All fields are
-// checked first: a bad field, or a file that is missing, too short or not
-// writable, refuses the save with nothing written.
-Result<Saved> SaveState(const std::filesystem::path& path, const EditorFields& fields, const FileIdentity& loaded);
+// Writes the selected fields into the state at `path`: a whole save in
+// the window selects everything (FieldSelection::Everything()), the
+// command line what it was told. All selected fields are checked first: a
+// bad field, or a file that is missing, too short, not writable or not a
+// state Vantrel can write refuses the save with nothing written. With
+// `loaded`, only into that file as it was read; without, into the file as
+// the save finds it, read and written under one lock.
+Result<Saved> SaveState(const std::filesystem::path& path, const EditorFields& fields, const FieldSelection& what,
+                        const FileIdentity* loaded);
 
-// Every byte a save of `fields` writes, or the list of fields whose text
-// cannot be written (an Error of kind BadFields, without a path).
-Result<Patches> EncodeState(const EditorFields& fields);
+// The window's save: every field, into the file as it was read.
+inline Result<Saved> SaveState(const std::filesystem::path& path, const EditorFields& fields,
+                               const FileIdentity& loaded) {
+    return SaveState(path, fields, FieldSelection::Everything(), &loaded);
+}
+
+// Every byte a save of the selected fields writes, at work-RAM addresses,
+// or the list of selected fields whose text cannot be written (an Error of
+// kind BadFields, without a path). Fields not selected are not checked.
+Result<Patches> EncodeState(const EditorFields& fields, const FieldSelection& selection = FieldSelection::Everything());
 
 }  // namespace vantrel

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "FieldMap.h"
 #include "FileAccess.h"
 
 namespace vantrel::statefile {
@@ -18,6 +19,13 @@ Error OpenError(const std::filesystem::path& path, std::error_code ec) {
     if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted ||
         ec == std::errc::read_only_file_system)
         return Error(ErrorKind::NoPermission, path, ec);
+    // A lease another program holds on the file makes a non-blocking open
+    // give up at once.
+    if (ec == std::errc::resource_unavailable_try_again || ec == std::errc::operation_would_block) {
+        Error error(ErrorKind::Locked, path, ec);
+        error.holder = LockHolder::Unknown;
+        return error;
+    }
     if (ec == std::errc::is_a_directory || ec == std::errc::no_such_device_or_address) {
         Error error(ErrorKind::NotRegularFile, path, ec);
         error.found = ec == std::errc::is_a_directory ? FileKind::Folder : FileKind::Other;
@@ -33,23 +41,89 @@ Error TooShort(const std::filesystem::path& path, std::uint64_t actual, std::uin
     return error;
 }
 
-// Opens and locks the file and checks that it is a regular file of at
-// least `minimumSize` bytes.
-std::optional<Error> OpenChecked(const std::filesystem::path& path, sys::Access access, std::uint64_t minimumSize,
-                                 File& file, sys::FileStatus& status) {
+// A save that could not get its lock: held by a writer, or, where a
+// shared lock can still be had, only by readers.
+Error LockedBy(const std::filesystem::path& path, const File& file, sys::LockKind wanted) {
+    Error error(ErrorKind::Locked, path);
+    bool shared = false;
+    if (wanted == sys::LockKind::Exclusive && !file.TryLock(sys::LockKind::Shared, shared) && shared)
+        error.holder = LockHolder::Reader;
+    return error;
+}
+
+// Opens and locks the file and checks that it is a regular file.
+std::optional<Error> OpenChecked(const std::filesystem::path& path, sys::Access access, File& file,
+                                 sys::FileStatus& status) {
     if (auto ec = File::Open(path, access, file)) return OpenError(path, ec);
     bool held = false;
     const auto lock = access == sys::Access::Read ? sys::LockKind::Shared : sys::LockKind::Exclusive;
     if (auto ec = file.Lock(lock, held)) return Error(ErrorKind::ReadFailed, path, ec);
-    if (!held) return Error(ErrorKind::Locked, path);
+    if (!held) return LockedBy(path, file, lock);
     if (auto ec = file.Status(status)) return Error(ErrorKind::ReadFailed, path, ec);
     if (status.kind != FileKind::Regular) {
         Error error(ErrorKind::NotRegularFile, path);
         error.found = status.kind;
         return error;
     }
-    if (status.size < minimumSize) return TooShort(path, status.size, minimumSize);
     return std::nullopt;
+}
+
+// An open file as the containers read it.
+class FileSource final : public ByteSource {
+public:
+    FileSource(const File& file, std::uint64_t size) : file_(file), size_(size) {}
+    std::uint64_t Size() const override { return size_; }
+    std::error_code Read(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& done) const override {
+        return file_.ReadAt(offset, out, done);
+    }
+
+private:
+    const File& file_;
+    std::uint64_t size_;
+};
+
+// What the open file holds; a problem found inside names the file.
+Result<container::Found> Recognise(const std::filesystem::path& path, const File& file,
+                                   const sys::FileStatus& status) {
+    auto found = container::Recognise(FileSource(file, status.size));
+    if (found.failed()) {
+        Error error = found.error();
+        error.path = path;
+        return error;
+    }
+    return found;
+}
+
+// The file's identity with its field block, read from the file or from
+// the data a compressed file holds.
+Result<FileIdentity> Note(const std::filesystem::path& path, const File& file, const sys::FileStatus& status,
+                          container::Found found) {
+    const std::uint64_t at = found.format.workRam + fieldmap::kBlockFirst;
+    FileIdentity identity{status.device, status.inode, status.size, status.modifiedNs,
+                          std::move(found.format), at, {}};
+    if (!found.inside.empty()) {
+        const auto first = found.inside.begin() + static_cast<std::ptrdiff_t>(at);
+        identity.span.assign(first, first + fieldmap::kBlockLength);
+        return identity;
+    }
+    identity.span.resize(fieldmap::kBlockLength);
+    std::size_t done = 0;
+    if (auto ec = file.ReadAt(at, identity.span, done)) return Error(ErrorKind::ReadFailed, path, ec);
+    if (done < identity.span.size()) return TooShort(path, at + done, at + identity.span.size());  // cut short meanwhile
+    return identity;
+}
+
+// Whether the path still names the file the descriptor has open: another
+// program may have renamed a new file over it.
+bool PathNames(const std::filesystem::path& path, const sys::FileStatus& open) {
+    sys::FileStatus named;
+    return !sys::PathStatus(path, named) && named.device == open.device && named.inode == open.inode;
+}
+
+Error Replaced(ErrorKind kind, const std::filesystem::path& path) {
+    Error error(kind, path);
+    error.replaced = true;
+    return error;
 }
 
 // The file's bytes from the start of the span that was read, or of the
@@ -117,7 +191,7 @@ Error RollBackAfterClose(const std::filesystem::path& path, const sys::FileStatu
                          std::error_code cause) {
     File again;
     sys::FileStatus now;
-    if (OpenChecked(path, sys::Access::ReadWrite, 0, again, now) || now.device != status.device ||
+    if (OpenChecked(path, sys::Access::ReadWrite, again, now) || now.device != status.device ||
         now.inode != status.inode)
         return RolledBack(path, false, cause);
     const bool restored = PutBack(again, written);
@@ -126,31 +200,30 @@ Error RollBackAfterClose(const std::filesystem::path& path, const sys::FileStatu
 
 }  // namespace
 
-Result<FileIdentity> ReadSpan(const std::filesystem::path& path, std::uint32_t offset, std::uint32_t length,
-                              std::uint32_t minimumSize) {
+Result<FileIdentity> ReadState(const std::filesystem::path& path) {
     File file;
     sys::FileStatus status;
-    if (auto error = OpenChecked(path, sys::Access::Read, minimumSize, file, status)) return *error;
-    const std::uint64_t end = static_cast<std::uint64_t>(offset) + length;
-    if (status.size < end) return TooShort(path, status.size, end);
-
-    FileIdentity identity{status.device, status.inode, status.size, status.modifiedNs, offset,
-                          std::vector<std::uint8_t>(length)};
-    std::size_t done = 0;
-    if (auto ec = file.ReadAt(offset, identity.span, done)) return Error(ErrorKind::ReadFailed, path, ec);
-    if (done < length) return TooShort(path, offset + done, end);  // cut short since the check
-    return identity;
+    if (auto error = OpenChecked(path, sys::Access::Read, file, status)) return *error;
+    auto found = Recognise(path, file, status);
+    if (!found.ok()) return found.error();
+    return Note(path, file, status, std::move(found.value()));
 }
 
 namespace {
 
-// The file that was read, unchanged: the same file, length and time, and
-// the same bytes where it was read. Reads the image's old bytes.
-std::optional<Error> CheckUnchanged(const std::filesystem::path& path, const File& file, const sys::FileStatus& now,
-                                    const FileIdentity& loaded, Image& image) {
-    if (now.device != loaded.device || now.inode != loaded.inode || now.size != loaded.size ||
-        now.modifiedNs != loaded.modifiedNs)
-        return Error(ErrorKind::ChangedSinceOpened, path);
+// The file that was read, as the descriptor finds it: the same file,
+// length and time, and a path that still names it.
+std::optional<Error> CheckSameFile(const std::filesystem::path& path, const sys::FileStatus& now,
+                                   const FileIdentity& loaded) {
+    if (now.device != loaded.device || now.inode != loaded.inode || !PathNames(path, now))
+        return Replaced(ErrorKind::ChangedSinceOpened, path);
+    if (now.size != loaded.size || now.modifiedNs != loaded.modifiedNs) return Error(ErrorKind::ChangedSinceOpened, path);
+    return std::nullopt;
+}
+
+// The same bytes where the file was read. Reads the image's old bytes.
+std::optional<Error> CheckUnchanged(const std::filesystem::path& path, const File& file, const FileIdentity& loaded,
+                                    Image& image) {
     std::size_t done = 0;
     if (auto ec = file.ReadAt(image.first, {image.before.get(), image.length}, done))
         return Error(ErrorKind::ReadFailed, path, ec);
@@ -174,18 +247,15 @@ std::optional<Error> CheckWritten(const std::filesystem::path& path, const sys::
     return error;
 }
 
-}  // namespace
-
-Result<FileIdentity> WritePatches(const std::filesystem::path& path, const Patches& patches,
-                                  const FileIdentity& loaded, std::uint32_t minimumSize) {
+// The patches, at file offsets, into the open file, checked against what
+// `loaded` read; rolled back on a failure.
+Result<FileIdentity> WriteInPlace(const std::filesystem::path& path, File& file, const sys::FileStatus& before,
+                                  const Patches& patches, const FileIdentity& loaded) {
     const Runs runs = GroupRuns(patches);
-    File file;
-    sys::FileStatus before;
-    if (auto error = OpenChecked(path, sys::Access::ReadWrite, minimumSize, file, before)) return *error;
     const std::uint64_t end = runs.empty() ? 0 : runs.back().end();
     if (before.size < end) return TooShort(path, before.size, end);
     Image image(loaded, runs);
-    if (auto error = CheckUnchanged(path, file, before, loaded, image)) return *error;
+    if (auto error = CheckUnchanged(path, file, loaded, image)) return *error;
     image.after.assign(image.before.get(), image.before.get() + image.length);
     ApplyPatches(patches, image.first, image.after);
 
@@ -211,13 +281,47 @@ Result<FileIdentity> WritePatches(const std::filesystem::path& path, const Patch
     // Old bytes put back into a file another program is rewriting would
     // land in the middle of its work, so they are not.
     if (auto error = CheckWritten(path, before, now, {reads.get(), done}, spanAfter)) return *error;
+    if (!PathNames(path, now)) return Replaced(ErrorKind::ChangedWhileSaving, path);
     if (auto ec = file.Close()) return RollBackAfterClose(path, now, written, ec);
-    FileIdentity after{now.device, now.inode, now.size, now.modifiedNs, loaded.spanOffset, {}};
+    FileIdentity after{now.device, now.inode, now.size, now.modifiedNs, loaded.format, loaded.spanOffset, {}};
     if (spanAfter.size() == image.after.size())
         after.span = std::move(image.after);
     else
         after.span.assign(spanAfter.begin(), spanAfter.end());
     return after;
+}
+
+}  // namespace
+
+Result<FileIdentity> WriteState(const std::filesystem::path& path, const Patches& patches,
+                                const FileIdentity* loaded) {
+    File file;
+    sys::FileStatus before;
+    if (auto error = OpenChecked(path, sys::Access::ReadWrite, file, before)) return *error;
+    // What the file is now comes first: a file cut short since it was read
+    // is reported as that.
+    auto found = Recognise(path, file, before);
+    if (!found.ok()) return found.error();
+    if (loaded) {
+        if (auto error = CheckSameFile(path, before, *loaded)) return *error;
+        if (found.value().format != loaded->format) return Error(ErrorKind::ChangedSinceOpened, path);
+    } else if (!PathNames(path, before)) {
+        return Replaced(ErrorKind::ChangedSinceOpened, path);
+    }
+
+    // Without a load before, the file as it is now, under this lock, is
+    // what the save checks against.
+    std::optional<FileIdentity> now;
+    if (!loaded) {
+        auto noted = Note(path, file, before, found.value());
+        if (!noted.ok()) return noted.error();
+        now = std::move(noted.value());
+        loaded = &*now;
+    }
+    const std::uint64_t workRam = found.value().format.workRam;
+    Patches inFile(patches);
+    for (Patch& patch : inFile) patch.offset += static_cast<std::uint32_t>(workRam);
+    return WriteInPlace(path, file, before, inFile, *loaded);
 }
 
 }  // namespace vantrel::statefile

@@ -8,48 +8,55 @@
 #include <filesystem>
 #include <vector>
 
+#include "Containers.h"
 #include "Patches.h"
 #include "Result.h"
 
 namespace vantrel {
 
-// Which file was read, and what it held: enough to tell, before a save,
-// whether it is still the same file with the same contents.
+// Which file was read, what kind of state it is, and what its field block
+// held: enough to tell, before a save, whether it is still the same file
+// with the same contents.
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint64_t size = 0;
     std::int64_t modifiedNs = 0;  // modification time, ns since the epoch
-    std::uint32_t spanOffset = 0;
-    std::vector<std::uint8_t> span;  // the bytes read from spanOffset on
+    container::Format format;
+    // Where the field block lies: in the file, or in the data a compressed
+    // file holds; and its bytes.
+    std::uint64_t spanOffset = 0;
+    std::vector<std::uint8_t> span;
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
 namespace statefile {
 
-// Reads bytes [offset, offset + length) of a regular file of at least
-// `minimumSize` bytes, under a shared lock, and notes the file's identity.
-Result<FileIdentity> ReadSpan(const std::filesystem::path& path, std::uint32_t offset, std::uint32_t length,
-                              std::uint32_t minimumSize);
+// Reads the field block of the state at `path`, under a shared lock:
+// finds the kind of state by its content, and notes the file's identity.
+Result<FileIdentity> ReadState(const std::filesystem::path& path);
 
-// Writes the patches in place into the file that `loaded` was noted from,
-// as long as it is still that file with the same contents:
+// Writes the patches (at work-RAM addresses) into the state at `path`, in
+// place, where the file's kind puts the work RAM. With `loaded`, only into
+// the file that was noted then, as long as it still holds what it held;
+// without, into the file as the save finds it, read under the same lock.
 // - under an exclusive lock for the whole save (Locked when another
 //   program keeps it for about two seconds);
 // - nothing is written when the file is not the one that was read, or has
-//   changed since (ChangedSinceOpened), is shorter than `minimumSize` or
-//   than the patches reach (TooShort);
+//   changed since, or the path names another file now (ChangedSinceOpened),
+//   or it is no state Vantrel can write (TooShort, BadFormat);
 // - one write per run of consecutive offsets, then a flush to the disk;
 // - when a write, the flush or the close fails, the old bytes of what was
 //   written go back and are flushed: WriteFailed when that worked and the
 //   file is as it was, FailedPartWay when it did not;
-// - the length, and the span as it must now read, are checked again at
-//   the end: ChangedWhileSaving when another program changed the file
-//   meanwhile (locks bind only programs that take them).
+// - the length, the span as it must now read, and which file the path
+//   names are checked again at the end: ChangedWhileSaving when another
+//   program changed or replaced the file meanwhile (locks bind only
+//   programs that take them).
 // The length never changes. Gives the file's identity afterwards, with
-// the span of `loaded` as it now reads.
-Result<FileIdentity> WritePatches(const std::filesystem::path& path, const Patches& patches,
-                                  const FileIdentity& loaded, std::uint32_t minimumSize);
+// the field block as it now reads.
+Result<FileIdentity> WriteState(const std::filesystem::path& path, const Patches& patches,
+                                const FileIdentity* loaded);
 
 }  // namespace statefile
 }  // namespace vantrel

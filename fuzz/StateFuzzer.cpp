@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "Containers.h"
 #include "EditorFields.h"
 #include "FileAccess.h"
 #include "FieldMap.h"
@@ -31,6 +32,11 @@ namespace {
 using namespace vantrel;
 namespace fm = vantrel::fieldmap;
 using Bytes = std::vector<std::uint8_t>;
+
+// The fuzzed files are ZSNES states: the work RAM at a fixed offset.
+constexpr std::uint32_t kWorkRam = static_cast<std::uint32_t>(container::kZsnesWorkRam);
+constexpr std::uint32_t kFirstOffset = kWorkRam + fm::kBlockFirst;
+constexpr std::uint32_t kMinimumFileSize = kWorkRam + fm::kBlockEnd;
 
 void Check(bool ok, const char* broken) {
     if (ok) return;
@@ -47,9 +53,10 @@ struct Writable {
 
 Writable BuildWritable() {
     Writable w;
-    w.always.assign(fm::kMinimumFileSize, 0);
+    w.always.assign(kMinimumFileSize, 0);
     auto mark = [&w](std::uint32_t offset) {
-        Check(offset >= fm::kFirstOffset && offset < fm::kMinimumFileSize, "a listed offset lies outside the usable range");
+        offset += kWorkRam;
+        Check(offset >= kFirstOffset && offset < kMinimumFileSize, "a listed offset lies outside the usable range");
         w.always[offset] = 1;
     };
     for (const auto& run : fm::kEquipmentRuns)
@@ -69,8 +76,8 @@ Writable BuildWritable() {
         }
         if (character.mpIndex)
             for (std::uint32_t k = 0; k < fm::kMagicLength; ++k) {
-                const std::uint32_t offset = character.base + fm::kMagicOffset + k;
-                Check(offset >= fm::kFirstOffset && offset < fm::kMinimumFileSize,
+                const std::uint32_t offset = kWorkRam + character.base + fm::kMagicOffset + k;
+                Check(offset >= kFirstOffset && offset < kMinimumFileSize,
                       "a magic offset lies outside the usable range");
                 w.magic[static_cast<std::size_t>(*character.mpIndex)].push_back(offset);
             }
@@ -144,13 +151,13 @@ Bytes ReadFile() {
 // follow a position-dependent pattern, so that a stray write shows.
 Bytes MakeFile(FuzzedDataProvider& in) {
     const bool full = in.ConsumeIntegralInRange<int>(0, 3) != 3;
-    const std::uint32_t size = full ? in.ConsumeIntegralInRange<std::uint32_t>(fm::kMinimumFileSize, fm::kMinimumFileSize + 600)
-                                    : in.ConsumeIntegralInRange<std::uint32_t>(0, fm::kMinimumFileSize - 1);
+    const std::uint32_t size = full ? in.ConsumeIntegralInRange<std::uint32_t>(kMinimumFileSize, kMinimumFileSize + 600)
+                                    : in.ConsumeIntegralInRange<std::uint32_t>(0, kMinimumFileSize - 1);
     const auto seed = in.ConsumeIntegral<std::uint8_t>();
     Bytes file(size);
     for (std::uint32_t i = 0; i < size; ++i) file[i] = static_cast<std::uint8_t>(seed + i * 167 + (i >> 8));
-    const Bytes body = in.ConsumeBytes<std::uint8_t>(fm::kMinimumFileSize - fm::kFirstOffset + 600);
-    for (std::size_t k = 0; k < body.size() && fm::kFirstOffset + k < size; ++k) file[fm::kFirstOffset + k] = body[k];
+    const Bytes body = in.ConsumeBytes<std::uint8_t>(kMinimumFileSize - kFirstOffset + 600);
+    for (std::size_t k = 0; k < body.size() && kFirstOffset + k < size; ++k) file[kFirstOffset + k] = body[k];
     return file;
 }
 
@@ -217,7 +224,7 @@ std::optional<Saved> CheckedSave(const Bytes& before, const EditorFields& fields
         Check(after == before, "a refused save changed the file");
         return std::nullopt;
     }
-    Check(before.size() >= fm::kMinimumFileSize, "a save into a short file went through");
+    Check(before.size() >= kMinimumFileSize, "a save into a short file went through");
     Check(ChangesStayInTable(before, after, fields), "a save wrote a byte outside the field table");
 
     // The only change to the fields: lists without a selection now select position 0.
@@ -231,7 +238,7 @@ std::optional<Saved> CheckedSave(const Bytes& before, const EditorFields& fields
 // A save into the file as it is now, as after the user chose to overwrite it.
 std::optional<Saved> CheckedSaveAsItIs(const Bytes& before, const EditorFields& fields) {
     const auto identity = IdentifyState(StatePath());
-    if (before.size() < fm::kMinimumFileSize) {
+    if (before.size() < kMinimumFileSize) {
         Check(identity.failed() && identity.error().kind == ErrorKind::TooShort, "a short file was identified");
         return std::nullopt;
     }
@@ -244,7 +251,7 @@ void CheckLoad(const Bytes& file, EditorFields fields) {
     const auto r = LoadState(StatePath(), fields);
     Check(!r.skipped(), "a load with a path was skipped");
     Check(ReadFile() == file, "a load changed the file");
-    if (file.size() < fm::kMinimumFileSize) {
+    if (file.size() < kMinimumFileSize) {
         Check(r.failed(), "a file shorter than the field table loaded");
         Check(r.error().kind == ErrorKind::TooShort && r.error().actualSize == file.size(),
               "a short file was refused for another reason");

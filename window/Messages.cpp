@@ -6,8 +6,10 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QWidget>
+#include <cerrno>
 #include <variant>
 
+#include "Containers.h"
 #include "FieldMap.h"
 #include "Text.h"
 
@@ -66,12 +68,69 @@ QString FieldLine(const FieldProblem& problem) {
     return QStringLiteral("%1: %2").arg(field, values.arg(problem.accepted.min).arg(problem.accepted.max));
 }
 
+// What is wrong inside a file whose header names a known format.
+QString WhatIsWrong(const Error& error) {
+    const QString block = QString::fromStdString(error.block).trimmed();
+    switch (error.problem) {
+        case FormatProblem::TruncatedHeader: return Words::tr("it ends inside its header");
+        case FormatProblem::BadHeader: return Words::tr("its header is damaged");
+        case FormatProblem::UnknownVersion:
+            return Words::tr("it has format version %1, which this program does not know").arg(error.actualSize);
+        case FormatProblem::DamagedBlock:
+            return Words::tr("at byte %1 it holds something that is not a block of that format").arg(error.actualSize);
+        case FormatProblem::BlockPastEnd: return Words::tr("its block %1 runs past the end of the file").arg(block);
+        case FormatProblem::DuplicateBlock: return Words::tr("it holds the block %1 twice").arg(block);
+        case FormatProblem::MissingBlock: return Words::tr("it has no block %1").arg(block);
+        case FormatProblem::WrongWorkRamSize:
+            return Words::tr("its work RAM is %1 bytes, not %2").arg(error.actualSize).arg(error.requiredSize);
+        case FormatProblem::UnknownProfile:
+            return Words::tr("its profile \"%1\" is none of Accuracy, Balanced and Performance").arg(block);
+        case FormatProblem::WrongSize:
+            return Words::tr("it has %1 bytes, and a %2 state has %3 plus the cartridge's battery RAM")
+                .arg(error.actualSize)
+                .arg(block)
+                .arg(error.requiredSize);
+        case FormatProblem::UnknownLayout:
+            return Words::tr("the values around its work RAM are not where that format keeps them");
+        case FormatProblem::UnknownCore:
+            return Words::tr("what it holds is no save state of an emulator this program knows");
+        case FormatProblem::TruncatedStream: return Words::tr("its compressed data ends too early");
+        case FormatProblem::DamagedStream: return Words::tr("its compressed data is damaged");
+        case FormatProblem::BadChecksum: return Words::tr("its compressed data does not match its checksum");
+        case FormatProblem::ChunkLengthWrong: return Words::tr("a chunk's stated length is not what the chunk holds");
+        case FormatProblem::TotalSizeWrong:
+            return Words::tr("it says it holds %1 bytes, but holds %2").arg(error.requiredSize).arg(error.actualSize);
+        case FormatProblem::TooLarge:
+            return Words::tr("it would decompress to more than %1 bytes, far more than a save state").arg(error.requiredSize);
+    }
+    return Words::tr("its content is damaged");
+}
+
+QString BadFormat(const Error& error) {
+    return Words::tr("%1 has the header of a %2 file, but %3.")
+        .arg(Quoted(error.path), Text(container::Describe(error.format).name), WhatIsWrong(error));
+}
+
+// Who holds the lock a save or a load could not get.
+QString LockedBy(const Error& error) {
+    switch (error.holder) {
+        case LockHolder::Reader: return Words::tr("Another program is using %1.").arg(Quoted(error.path));
+        case LockHolder::Unknown: return Words::tr("Another program holds %1.").arg(Quoted(error.path));
+        case LockHolder::Writer: break;
+    }
+    return Words::tr("Another program is writing %1.").arg(Quoted(error.path));
+}
+
 // What to do about a write that failed, by its cause.
 QString AfterWriteFailed(const Error& error) {
     if (error.system == std::errc::file_too_large)
         return Words::tr("A file-size limit (ulimit -f) stops this program writing that far into the file: "
                          "raise the limit and save again.");
     if (error.system == std::errc::no_space_on_device) return Words::tr("Make room on the disk and save again.");
+#ifdef EDQUOT
+    if (error.system.value() == EDQUOT && error.system.category() == std::generic_category())
+        return Words::tr("Your disk quota is used up: make room within it, or ask for a larger one, and save again.");
+#endif
     return Words::tr("Check the disk and save again.");
 }
 
@@ -106,8 +165,8 @@ QString LoadProblemText(const Error& error) {
             return Words::tr("Could not open %1: %2.").arg(file, Cause(error)) + QLatin1Char(' ') + again;
         case ErrorKind::NotRegularFile: return NotAStateFile(error) + QLatin1Char(' ') + again;
         case ErrorKind::TooShort: return TooShort(error) + QLatin1Char(' ') + again;
-        case ErrorKind::Locked:
-            return Words::tr("Another program is writing %1. Wait until it has finished, then open it again.").arg(file);
+        case ErrorKind::Locked: return LockedBy(error) + Words::tr(" Wait until it has finished, then open it again.");
+        case ErrorKind::BadFormat: return BadFormat(error) + QLatin1Char(' ') + again;
         default: return Words::tr("Could not read %1: %2.").arg(file, Cause(error)) + QLatin1Char(' ') + again;
     }
 }
@@ -135,6 +194,10 @@ QString SaveProblemText(const Error& error) {
                              "the new values. %3")
                 .arg(file, Cause(error), AfterWriteFailed(error));
         case ErrorKind::ChangedWhileSaving: {
+            if (error.replaced)
+                return Words::tr("Another program replaced %1 with a new file while it was being saved, so the "
+                                 "values are not in it. Open the file again and save once more.")
+                    .arg(file);
             const QString what =
                 error.actualSize != error.requiredSize
                     ? Words::tr("The length of %1 changed from %2 to %3 bytes while it was being saved: another "
@@ -150,13 +213,20 @@ QString SaveProblemText(const Error& error) {
             return Words::tr("%1 has changed on disk since it was opened. %2 Open it again to see what it holds now.")
                 .arg(file, nothing);
         case ErrorKind::Locked:
-            return Words::tr("Another program is writing %1. %2 Wait until it has finished, then save again.")
-                .arg(file, nothing);
+            return LockedBy(error) + QLatin1Char(' ') + nothing + Words::tr(" Wait until it has finished, then save again.");
+        case ErrorKind::BadFormat: return BadFormat(error) + QLatin1Char(' ') + nothing;
     }
     return Words::tr("Could not save %1. %2").arg(file, nothing);
 }
 
-QString ChangedOnDiskText(const std::filesystem::path& path) {
+QString ChangedOnDiskText(const std::filesystem::path& path, bool replaced) {
+    if (replaced)
+        return Words::tr("%1 now names another file than the one that was opened: it was renamed, replaced or "
+                         "moved, or a link to it was changed.\n\n"
+                         "Overwrite saves the values shown here into the file that %1 names now; what the editor "
+                         "does not show keeps what that file holds.\n"
+                         "Cancel saves nothing and leaves both files as they are.")
+            .arg(Quoted(path));
     return Words::tr("%1 has changed on disk since it was opened, perhaps because the emulator saved into it.\n\n"
                      "Overwrite saves the values shown here into the file as it is now; what the editor does not "
                      "show keeps what the other program wrote.\n"

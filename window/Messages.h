@@ -17,7 +17,8 @@ QString LoadProblemText(const Error& error);
 QString SaveProblemText(const Error& error);
 // The question when the file changed on disk after it was read: what
 // happened, and what each answer does.
-QString ChangedOnDiskText(const std::filesystem::path& path);
+// `replaced`: the path names another file than the one that was read.
+QString ChangedOnDiskText(const std::filesystem::path& path, bool replaced = false);
 
 class Messages {
 public:

@@ -177,7 +177,7 @@ void frmEditor::mnuFileSave_Click() {
             messages_->Problem(this, SaveProblemText(saved.error()));
             return;
         }
-        if (!messages_->AskOverwrite(this, ChangedOnDiskText(path))) return;
+        if (!messages_->AskOverwrite(this, ChangedOnDiskText(path, saved.error().replaced))) return;
         // Overwrite: the file as it is now is what the save checks against.
         auto now = [&] {
             BusyPointer busy;

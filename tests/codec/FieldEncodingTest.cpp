@@ -1,5 +1,7 @@
 // Encoding chosen parts of the fields: each part gives its own bytes and
 // no others, with the same bytes and the same refusals as a full save.
+// The expected bytes are at ZSNES file offsets, the work-RAM address plus
+// the fixed place of the work RAM in such a file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,9 +20,11 @@ namespace fm = fieldmap;
 
 using ByteMap = std::map<std::uint32_t, std::uint8_t>;
 
+constexpr std::uint32_t kZsnesWorkRam = 0xC13;
+
 ByteMap Written(const Patches& patches) {
     ByteMap bytes;
-    for (const Patch& p : patches) bytes[p.offset] = p.value;
+    for (const Patch& p : patches) bytes[p.offset + kZsnesWorkRam] = p.value;
     return bytes;
 }
 
@@ -56,7 +60,7 @@ EditorFields LoadedFields() {
     return fields;
 }
 
-TEST(EncodeSelected, EverythingSelectedGivesTheBytesOfASave) {
+TEST(EncodeState, EverythingIsEveryFieldOfTheTable) {
     EditorFields fields = LoadedFields();
     fields.cboArmor[4] = std::nullopt;
     fields.cboAcc[2] = 5;
@@ -73,14 +77,14 @@ TEST(EncodeSelected, EverythingSelectedGivesTheBytesOfASave) {
     for (auto& run : all.boxes) run.fill(true);
     all.magic.fill(true);
 
-    const auto selected = EncodeSelected(fields, all);
-    const auto saved = EncodeState(fields);
+    const auto selected = EncodeState(fields, all);
+    const auto saved = EncodeState(fields, FieldSelection::Everything());
     ASSERT_TRUE(selected.ok() && saved.ok());
     EXPECT_EQ(Written(selected.value()), Written(saved.value()));
     EXPECT_EQ(selected.value().size(), saved.value().size());
 }
 
-TEST(EncodeSelected, EachPartWritesItsOwnBytesOnly) {
+TEST(EncodeState, EachPartWritesItsOwnBytesOnly) {
     const std::size_t wep = BoxRow("chkWep"), mana = BoxRow("chkMana");
     struct Case {
         const char* what;
@@ -117,13 +121,13 @@ TEST(EncodeSelected, EachPartWritesItsOwnBytesOnly) {
         EditorFields fields;  // every text empty: a save would refuse them all
         FieldSelection selection;
         c.choose(fields, selection);
-        const auto patches = EncodeSelected(fields, selection);
+        const auto patches = EncodeState(fields, selection);
         ASSERT_TRUE(patches.ok());
         EXPECT_EQ(Written(patches.value()), c.expected);
     }
 }
 
-TEST(EncodeSelected, RefusesSelectedFieldsAsASaveDoes) {
+TEST(EncodeState, RefusesSelectedFieldsAsASaveDoes) {
     EditorFields fields = LoadedFields();
     fields.txtStr[0] = "300";
     fields.txtLevel[1] = "abc";
@@ -132,7 +136,7 @@ TEST(EncodeSelected, RefusesSelectedFieldsAsASaveDoes) {
     const FieldRef strength = TextFieldRef{FieldRow("txtStr"), 0}, level = TextFieldRef{FieldRow("txtLevel"), 1},
                    defense = TextFieldRef{FieldRow("txtDef"), 2}, helmet = SlotRef{RunRow("cboHelmet"), 2};
 
-    const auto refused = EncodeSelected(fields, {{strength, TextFieldRef{FieldRow("txtHPL"), 0}, level, defense, helmet}});
+    const auto refused = EncodeState(fields, {{strength, TextFieldRef{FieldRow("txtHPL"), 0}, level, defense, helmet}});
     ASSERT_TRUE(refused.failed());
     EXPECT_EQ(refused.error().kind, ErrorKind::BadFields);
     const auto saved = EncodeState(fields);
@@ -142,7 +146,7 @@ TEST(EncodeSelected, RefusesSelectedFieldsAsASaveDoes) {
         EXPECT_NE(std::find(refused.error().fields.begin(), refused.error().fields.end(), problem), refused.error().fields.end());
 
     // A bad field that is not selected is not looked at.
-    const auto other = EncodeSelected(fields, {{TextFieldRef{FieldRow("txtHPL"), 0}}});
+    const auto other = EncodeState(fields, {{TextFieldRef{FieldRow("txtHPL"), 0}}});
     ASSERT_TRUE(other.ok());
     EXPECT_EQ(other.value().size(), 2u);
 }

@@ -168,39 +168,38 @@ TEST(SafeSave, AnyOneWriteFailingPutsTheOldBytesBack) {
     }
 }
 
-// The writer on its own, with patches that reach past the span it checks
-// (the codec's own never do): they land, and a failure puts their old
-// bytes back too.
-TEST(SafeSave, PatchesAroundTheSpanThatWasReadAreWrittenAndRolledBack) {
+// The writer on its own, with patches that reach past the field block it
+// checks (the codec's own never do): they land, and a failure puts their
+// old bytes back too. Patches name work-RAM addresses, which a ZSNES state
+// keeps from file offset 0xC13 on.
+TEST(SafeSave, PatchesAroundTheBlockThatWasReadAreWrittenAndRolledBack) {
+    constexpr std::uint32_t kWorkRam = 0xC13, kBlock = 0xCC24, kBlockEnd = 0xE5CF;
     struct Case {
         const char* what;
-        std::uint32_t spanLength;  // read from offset 100
-        Patches patches;
-        int failWrite;  // 0: none
+        Patches patches;  // at work-RAM addresses
+        int failWrite;    // 0: none
     };
     const Case cases[] = {
-        {"nothing to write", 100, {}, 0},
-        {"nothing read and nothing to write", 0, {}, 0},
-        {"nothing read, bytes to write", 0, {{150, 3}}, 0},
-        {"before, inside and after the span", 100, {{10, 1}, {11, 2}, {150, 3}, {400, 4}}, 0},
-        {"the last of them failing", 100, {{10, 1}, {150, 3}, {400, 4}}, 3},
+        {"nothing to write", {}, 0},
+        {"before, inside and after the block", {{10, 1}, {11, 2}, {kBlock + 50, 3}, {kBlockEnd + 400, 4}}, 0},
+        {"the last of them failing", {{10, 1}, {kBlock + 50, 3}, {kBlockEnd + 400, 4}}, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        const Bytes original = PatternState(1000);
+        const Bytes original = PatternState(kStateSize + 1000);
         const auto file = dir.Write("state.zst", original);
-        auto read = statefile::ReadSpan(file, 100, c.spanLength, 0);
+        auto read = statefile::ReadState(file);
         ASSERT_TRUE(read.ok());
         Faults f;
         f.failWriteFrom = c.failWrite;
         const FaultyLayer layer(f);
-        const auto r = statefile::WritePatches(file, c.patches, read.value(), 0);
+        const auto r = statefile::WriteState(file, c.patches, &read.value());
         Bytes expected = original;
         if (c.failWrite == 0) {
             ASSERT_TRUE(r.ok());
-            for (const Patch& p : c.patches) expected[p.offset] = p.value;
-            EXPECT_EQ(r.value().span, Bytes(expected.begin() + 100, expected.begin() + 100 + c.spanLength));
+            for (const Patch& p : c.patches) expected[kWorkRam + p.offset] = p.value;
+            EXPECT_EQ(r.value().span, Bytes(expected.begin() + kWorkRam + kBlock, expected.begin() + kWorkRam + kBlockEnd));
         } else {
             ASSERT_TRUE(r.failed());
             EXPECT_EQ(r.error().kind, ErrorKind::WriteFailed);

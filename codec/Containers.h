@@ -1,0 +1,88 @@
+// The kinds of save-state file Vantrel reads, each recognised by its
+// content, never by its name, and each mapping the file to where the
+// console's work RAM lies in it. Every field lives at a work-RAM address,
+// so one field table serves every format.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "Result.h"
+
+namespace vantrel {
+
+// Bytes read by absolute offset: a file, or data held in memory.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual std::uint64_t Size() const = 0;
+    // Up to out.size() bytes from `offset`; `done` fewer at the end.
+    virtual std::error_code Read(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& done) const = 0;
+};
+
+// Bytes in memory.
+class MemorySource final : public ByteSource {
+public:
+    explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::uint64_t Size() const override { return bytes_.size(); }
+    std::error_code Read(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& done) const override;
+
+private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+namespace container {
+
+inline constexpr std::uint32_t kWorkRamSize = 0x20000;  // 128 KiB, $7E0000..$7FFFFF
+
+// What a file was found to be: its layers, outermost first (RetroArch
+// around Snes9x, say), and where work-RAM address 0 lies in the data of
+// the innermost layer: the file itself, or the data a compressed layer
+// holds.
+struct Format {
+    std::vector<ContainerId> layers;
+    std::uint64_t workRam = 0;
+    friend bool operator==(const Format&, const Format&) = default;
+};
+
+// The innermost layer: the emulator whose state it is.
+ContainerId CoreOf(const Format& format);
+// Whether the outermost layer is compressed: such a file is written whole.
+bool Compressed(const Format& format);
+
+// A ZSNES state keeps the work RAM at this file offset, and is long
+// enough for the last field there.
+inline constexpr std::uint64_t kZsnesWorkRam = 0xC13;
+
+// What a file holds: its format, and for a compressed file the data
+// inside it, where the work RAM lies; empty where the file is read and
+// written in place.
+struct Found {
+    Format format;
+    std::vector<std::uint8_t> inside;
+};
+
+// Finds what `data` holds, trying the containers in their order; the
+// first whose header matches decides. A file whose header names a format
+// but whose inside is wrong is refused (BadFormat), never taken for
+// another format. With `anyFile`, a file no header matches is a ZSNES
+// state, as the oldest files are; without it (inside another container)
+// only a known header is taken. The error has no path: the caller knows it.
+Result<Found> Recognise(const ByteSource& data, bool anyFile = true);
+
+// One entry of the table of containers, for the front ends' lists.
+struct Description {
+    ContainerId id;
+    std::string_view key;   // stable lower-case name, as in JSON: "snes9x"
+    std::string_view name;  // as a person reads it: "Snes9x"
+    bool wraps;             // holds another emulator's state
+};
+std::span<const Description> Table();
+const Description& Describe(ContainerId id);
+
+}  // namespace container
+}  // namespace vantrel

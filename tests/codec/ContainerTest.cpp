@@ -1,0 +1,297 @@
+// Every kind of state file, through one contract: recognised by its
+// content, read to the same values, edited only at the edited addresses,
+// and refused when damaged, with nothing written. The files were written
+// by the real emulators from one work-RAM image (tests/fixtures).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "Containers.h"
+#include "StateCodec.h"
+#include "StateFixture.h"
+
+namespace vantrel {
+namespace {
+using namespace vantrel::testing;
+using container::Format;
+
+const std::filesystem::path kFixtures = VANTREL_FIXTURES;
+
+Bytes Fixture(const std::string& name) { return ReadAll(kFixtures / name); }
+
+constexpr std::uint32_t kBlock = 0xCC24;  // work-RAM address of the first field
+
+// One kind of file, by a fixture of it.
+struct Kind {
+    const char* name;  // test name
+    const char* file;
+    std::vector<ContainerId> layers;
+    std::uint64_t workRam;  // file offset of work-RAM address 0
+    ErrorKind cutShort;     // what a copy cut to one byte less than a ZSNES state needs gives
+};
+
+const Kind kKinds[] = {
+    {"Zsnes", "zsnes-layout-built.zst", {ContainerId::Zsnes}, 0xC13, ErrorKind::TooShort},
+    {"Snes9xV14", "snes9x-1.63-v14.state", {ContainerId::Snes9x}, 0x10B97, ErrorKind::BadFormat},
+    {"Snes9xV12", "snes9x-v12.state", {ContainerId::Snes9x}, 0x10B97, ErrorKind::BadFormat},
+    {"BsnesAccuracy", "bsnes-mercury-accuracy.state", {ContainerId::Bsnes}, 0x2AA3, ErrorKind::BadFormat},
+    {"BsnesAccuracySram", "bsnes-mercury-accuracy-sram8.state", {ContainerId::Bsnes}, 0x4AA3, ErrorKind::BadFormat},
+    {"BsnesBalanced", "bsnes-mercury-balanced.state", {ContainerId::Bsnes}, 0x2AA3, ErrorKind::BadFormat},
+    {"BsnesBalancedSram", "bsnes-mercury-balanced-sram8.state", {ContainerId::Bsnes}, 0x4AA3, ErrorKind::BadFormat},
+    {"BsnesPerformance", "bsnes-mercury-performance.state", {ContainerId::Bsnes}, 0x2AA3, ErrorKind::BadFormat},
+    {"BsnesPerformanceSram", "bsnes-mercury-performance-sram8.state", {ContainerId::Bsnes}, 0x4AA3, ErrorKind::BadFormat},
+    {"RetroArchSnes9x", "retroarch-snes9x-raw.state1", {ContainerId::RetroArch, ContainerId::Snes9x}, 0x10BA7, ErrorKind::BadFormat},
+    {"RetroArchBsnes", "retroarch-bsnes-mercury-balanced-raw.state1", {ContainerId::RetroArch, ContainerId::Bsnes},
+     0x2AB3, ErrorKind::BadFormat},
+};
+
+class ContainerContract : public ::testing::TestWithParam<Kind> {};
+
+// The values of the image, as every kind of file must show them.
+EditorFields ImageFields() {
+    EditorFields f;
+    f.txtLevel = {"15", "12", "13"};
+    f.txtHPL = {"250", "180", "190"};
+    f.txtHPR = {"300", "200", "210"};
+    f.txtMPL = {"20", "25"};
+    f.txtMPR = {"30", "35"};
+    f.txtStr = {"22", "12", "14"};
+    f.txtAgi = {"18", "15", "20"};
+    f.txtCon = {"20", "14", "13"};
+    f.txtInt = {"8", "24", "29"};
+    f.txtWis = {"10", "27", "21"};
+    f.txtHit = {"55", "40", "45"};
+    f.txtAtt = {"48", "30", "33"};
+    f.txtEva = {"12", "16", "19"};
+    f.txtDef = {"120", "85", "90"};
+    f.txtMag = {"95", "110", "130"};
+    f.cboHelmet.fill(std::nullopt);
+    f.cboArmor.fill(std::nullopt);
+    f.cboAcc.fill(std::nullopt);
+    f.cboHelmet[0] = 1, f.cboHelmet[1] = 3, f.cboHelmet[2] = 7;
+    f.cboArmor[0] = 1, f.cboArmor[1] = 4;
+    f.cboAcc[0] = 1, f.cboAcc[1] = 3;
+    return f;
+}
+
+TEST_P(ContainerContract, IsRecognisedByItsContent) {
+    const Kind& kind = GetParam();
+    const Bytes bytes = Fixture(kind.file);
+    const auto found = container::Recognise(MemorySource(bytes));
+    ASSERT_TRUE(found.ok()) << static_cast<int>(found.error().problem);
+    EXPECT_EQ(found.value().format.layers, kind.layers);
+    EXPECT_EQ(found.value().format.workRam, kind.workRam);
+    EXPECT_TRUE(found.value().inside.empty());
+    // The work RAM found is the image's, byte for byte.
+    const Bytes image = Fixture("image.wram");
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), bytes.begin() + static_cast<std::ptrdiff_t>(kind.workRam)));
+}
+
+TEST_P(ContainerContract, ShowsTheValuesOfTheImage) {
+    TempDir dir;
+    EditorFields fields;
+    // A name of another kind: the content decides.
+    const auto loaded = LoadState(dir.Write("renamed.zst", Fixture(GetParam().file)), fields);
+    ASSERT_TRUE(loaded.ok());
+    EXPECT_EQ(fields, ImageFields());
+    EXPECT_EQ(loaded.value().format.layers, GetParam().layers);
+}
+
+TEST_P(ContainerContract, AnEditChangesOnlyTheEditedAddresses) {
+    const Kind& kind = GetParam();
+    TempDir dir;
+    const Bytes original = Fixture(kind.file);
+    const auto file = dir.Write("state", original);
+    EditorFields fields;
+    const auto loaded = LoadState(file, fields);
+    ASSERT_TRUE(loaded.ok());
+
+    fields.txtLevel[0] = "50";   // Hero level, address 0xE181: byte 49
+    fields.txtHPR[1] = "999";    // Girl maximum HP, 0xE384: word 0x03E7
+    fields.cboArmor[2] = 6;      // armor slot 3, 0xCC32: the second "Kung Fu Suit", 27
+    FieldSelection what;
+    what.fields = {TextFieldRef{0, 0}, TextFieldRef{2, 1}, SlotRef{1, 2}};
+    const auto saved = SaveState(file, fields, what, &loaded.value());
+    ASSERT_TRUE(saved.ok());
+
+    Bytes expected = original;
+    const auto at = [&](std::uint32_t address) -> std::uint8_t& { return expected[kind.workRam + address]; };
+    at(0xE181) = 49;
+    at(0xE384) = 0xE7, at(0xE385) = 0x03;
+    at(0xCC32) = 27;
+    EXPECT_TRUE(SameBytes(expected, ReadAll(file)));
+
+    EditorFields again;
+    ASSERT_TRUE(LoadState(file, again).ok());
+    EXPECT_EQ(again.txtLevel[0], "50");
+    EXPECT_EQ(again.txtHPR[1], "999");
+    EXPECT_EQ(again.cboArmor[2], 6);
+}
+
+TEST_P(ContainerContract, AWholeSaveWritesOnlyTheFieldTable) {
+    // The window's save, straight after a load: the bytes it writes lie in
+    // the field block, and the file keeps its length.
+    const Kind& kind = GetParam();
+    TempDir dir;
+    const Bytes original = Fixture(kind.file);
+    const auto file = dir.Write("state", original);
+    EditorFields fields;
+    const auto loaded = LoadState(file, fields);
+    ASSERT_TRUE(loaded.ok());
+    ASSERT_TRUE(SaveState(file, fields, loaded.value()).ok());
+    const Bytes after = ReadAll(file);
+    ASSERT_EQ(after.size(), original.size());
+    for (std::size_t k = 0; k < after.size(); ++k)
+        if (after[k] != original[k]) {
+            ASSERT_GE(k, kind.workRam + kBlock) << k;
+            ASSERT_LT(k, kind.workRam + 0xE5CF) << k;
+        }
+}
+
+TEST_P(ContainerContract, ADamagedFileIsRefusedAndLeftAsItWas) {
+    const Kind& kind = GetParam();
+    TempDir dir;
+    Bytes damaged = Fixture(kind.file);
+    damaged.resize(kStateSize - 1);  // a block past the end, the wrong size, or too short
+    const auto file = dir.Write("state", damaged);
+    EditorFields fields;
+    const auto loaded = LoadState(file, fields);
+    ASSERT_TRUE(loaded.failed());
+    EXPECT_EQ(loaded.error().kind, kind.cutShort);
+    EXPECT_EQ(loaded.error().path, file);
+    EXPECT_EQ(fields, EditorFields{});
+
+    const auto saved = SaveState(file, ImageFields(), FieldSelection::Everything(), nullptr);
+    ASSERT_TRUE(saved.failed());
+    EXPECT_EQ(saved.error().kind, kind.cutShort);
+    EXPECT_TRUE(SameBytes(damaged, ReadAll(file)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ContainerContract, ::testing::ValuesIn(kKinds),
+                         [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
+
+// ---- Damage, kind by kind ---------------------------------------------------
+
+void Put(Bytes& b, std::size_t at, std::string_view text) { std::memcpy(b.data() + at, text.data(), text.size()); }
+void PutLe32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
+}
+
+// The offset of a Snes9x block's header, found by walking the blocks.
+std::size_t Snes9xBlock(const Bytes& b, std::string_view name, std::size_t from = 14) {
+    for (std::size_t at = from; at + 11 <= b.size();) {
+        if (std::string_view(reinterpret_cast<const char*>(&b[at]), 3) == name) return at;
+        at += 11 + static_cast<std::size_t>(std::stoul(std::string(reinterpret_cast<const char*>(&b[at + 4]), 6)));
+    }
+    ADD_FAILURE() << "no block " << name;
+    return 0;
+}
+
+struct Damage {
+    const char* name;
+    const char* file;
+    std::function<void(Bytes&)> damage;
+    ContainerId format;  // the layer reported
+    FormatProblem problem;
+};
+
+const Damage kDamage[] = {
+    {"Snes9xTruncatedHeader", "snes9x-1.63-v14.state", [](Bytes& b) { b.resize(12); }, ContainerId::Snes9x,
+     FormatProblem::TruncatedHeader},
+    {"Snes9xVersionNotDigits", "snes9x-1.63-v14.state", [](Bytes& b) { Put(b, 9, "00x4"); }, ContainerId::Snes9x,
+     FormatProblem::BadHeader},
+    {"Snes9xRamLengthLies", "snes9x-1.63-v14.state", [](Bytes& b) { Put(b, Snes9xBlock(b, "RAM") + 4, "131073"); },
+     ContainerId::Snes9x, FormatProblem::DamagedBlock},
+    {"Snes9xRamShorter", "snes9x-1.63-v14.state",
+     [](Bytes& b) {
+         // A RAM block one byte short, with the file kept consistent after it.
+         const std::size_t ram = Snes9xBlock(b, "RAM");
+         Put(b, ram + 4, "131071");
+         b.erase(b.begin() + static_cast<std::ptrdiff_t>(ram + 11));
+     },
+     ContainerId::Snes9x, FormatProblem::WrongWorkRamSize},
+    {"Snes9xNoRam", "snes9x-1.63-v14.state", [](Bytes& b) { Put(b, Snes9xBlock(b, "RAM"), "RAX"); }, ContainerId::Snes9x,
+     FormatProblem::MissingBlock},
+    {"Snes9xDuplicateBlock", "snes9x-1.63-v14.state", [](Bytes& b) { Put(b, Snes9xBlock(b, "SRA"), "RAM"); },
+     ContainerId::Snes9x, FormatProblem::DuplicateBlock},
+    {"Snes9xBlockPastEnd", "snes9x-1.63-v14.state", [](Bytes& b) { Put(b, Snes9xBlock(b, "TIM") + 4, "000999"); },
+     ContainerId::Snes9x, FormatProblem::BlockPastEnd},
+    {"BsnesTruncatedHeader", "bsnes-mercury-balanced.state", [](Bytes& b) { b.resize(400); }, ContainerId::Bsnes,
+     FormatProblem::TruncatedHeader},
+    {"BsnesUnknownVersion", "bsnes-mercury-balanced.state", [](Bytes& b) { PutLe32(b, 4, 28); }, ContainerId::Bsnes,
+     FormatProblem::UnknownVersion},
+    {"BsnesUnknownProfile", "bsnes-mercury-balanced.state", [](Bytes& b) { Put(b, 584, "Turbo\0\0\0"); },
+     ContainerId::Bsnes, FormatProblem::UnknownProfile},
+    {"BsnesOneByteLonger", "bsnes-mercury-balanced.state", [](Bytes& b) { b.push_back(0); }, ContainerId::Bsnes,
+     FormatProblem::WrongSize},
+    {"BsnesOtherProfileSize", "bsnes-mercury-balanced.state", [](Bytes& b) { Put(b, 584, "Accuracy"); },
+     ContainerId::Bsnes, FormatProblem::WrongSize},
+    {"BsnesNoFrequency", "bsnes-mercury-balanced.state", [](Bytes& b) { PutLe32(b, 653, 12345); }, ContainerId::Bsnes,
+     FormatProblem::UnknownLayout},
+    {"RetroArchUnknownVersion", "retroarch-snes9x-raw.state1", [](Bytes& b) { b[7] = 2; }, ContainerId::RetroArch,
+     FormatProblem::UnknownVersion},
+    {"RetroArchNoMem", "retroarch-snes9x-raw.state1", [](Bytes& b) { Put(b, 8, "MEMX"); }, ContainerId::RetroArch,
+     FormatProblem::MissingBlock},
+    {"RetroArchMemPastEnd", "retroarch-snes9x-raw.state1", [](Bytes& b) { PutLe32(b, 12, 0x7FFFFFFF); },
+     ContainerId::RetroArch, FormatProblem::BlockPastEnd},
+    {"RetroArchMemOfNoCore", "retroarch-snes9x-raw.state1", [](Bytes& b) { Put(b, 16, "#!xxxxxxx"); },
+     ContainerId::RetroArch, FormatProblem::UnknownCore},
+    {"RetroArchDamagedCoreInside", "retroarch-bsnes-mercury-balanced-raw.state1",
+     [](Bytes& b) { PutLe32(b, 16 + 4, 99); }, ContainerId::Bsnes, FormatProblem::UnknownVersion},
+};
+
+class DamagedState : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedState, IsRefusedWithWhatIsWrongAndNothingWritten) {
+    const Damage& d = GetParam();
+    Bytes bytes = Fixture(d.file);
+    d.damage(bytes);
+    TempDir dir;
+    const auto file = dir.Write("state.zst", bytes);
+
+    EditorFields fields;
+    const auto loaded = LoadState(file, fields);
+    ASSERT_TRUE(loaded.failed());
+    EXPECT_EQ(loaded.error().kind, ErrorKind::BadFormat);
+    EXPECT_EQ(loaded.error().format, d.format);
+    EXPECT_EQ(loaded.error().problem, d.problem);
+
+    const auto saved = SaveState(file, ImageFields(), FieldSelection::Everything(), nullptr);
+    ASSERT_TRUE(saved.failed());
+    EXPECT_EQ(saved.error().problem, d.problem);
+    EXPECT_TRUE(SameBytes(bytes, ReadAll(file)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedState, ::testing::ValuesIn(kDamage),
+                         [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+TEST(Containers, AFileWithoutAKnownHeaderIsAZsnesStateAsBefore) {
+    // No header check: the oldest files open by their size alone.
+    const Bytes plain = PatternState();
+    const auto found = container::Recognise(MemorySource(plain));
+    ASSERT_TRUE(found.ok());
+    EXPECT_EQ(found.value().format.layers, std::vector<ContainerId>{ContainerId::Zsnes});
+    EXPECT_EQ(found.value().format.workRam, 0xC13u);
+
+    const Bytes shortFile(kStateSize - 1, 0);
+    const auto refused = container::Recognise(MemorySource(shortFile));
+    ASSERT_TRUE(refused.failed());
+    EXPECT_EQ(refused.error().kind, ErrorKind::TooShort);
+    EXPECT_EQ(refused.error().requiredSize, kStateSize);
+}
+
+TEST(Containers, InsideAWrapperOnlyAKnownHeaderIsTaken) {
+    const Bytes plain = PatternState();
+    const auto inside = container::Recognise(MemorySource(plain), false);
+    ASSERT_TRUE(inside.failed());
+    EXPECT_EQ(inside.error().problem, FormatProblem::UnknownCore);
+
+    Bytes zsnes = plain;
+    Put(zsnes, 0, "ZSNES Save State File V143\x1A\x8F");
+    EXPECT_TRUE(container::Recognise(MemorySource(zsnes), false).ok());
+}
+
+}  // namespace
+}  // namespace vantrel
