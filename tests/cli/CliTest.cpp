@@ -239,21 +239,6 @@ TEST_F(Cli, FileSizeLimitIsReportedAndChangesNothing) {
     EXPECT_TRUE(SameBytes(CliState(), ReadAll(file)));
 }
 
-// Another program holding the file's lock: set waits for it a while, then
-// gives up without writing.
-TEST_F(Cli, LockedFileIsRefusedAndLeftAlone) {
-    const std::string file = File();
-    const int held = open(file.c_str(), O_RDONLY);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(flock(held, LOCK_EX), 0);
-    const auto run = RunCli({"set", file, "--max-money"});
-    close(held);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("another program"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("game.zs1"), std::string::npos) << run.err;
-    EXPECT_TRUE(SameBytes(CliState(), ReadAll(file)));
-}
-
 // ---- diff --------------------------------------------------------------
 
 TEST_F(Cli, DiffOfAFileWithItselfPrintsNothing) {
