@@ -1,0 +1,80 @@
+// The command line's words for problems that name their cause: a damaged
+// state of a known format, a file replaced by another, who holds a lock,
+// a full quota.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "Messages.h"
+
+namespace vantrel {
+namespace {
+
+Error Made(ErrorKind kind, std::error_code system = {}) { return Error(kind, "/saves/game.000", system); }
+
+Error BadFormat(ContainerId format, FormatProblem problem, std::string block = {}, std::uint64_t actual = 0,
+                std::uint64_t required = 0) {
+    Error error = Made(ErrorKind::BadFormat);
+    error.format = format;
+    error.problem = problem;
+    error.block = std::move(block);
+    error.actualSize = actual;
+    error.requiredSize = required;
+    return error;
+}
+
+struct Case {
+    const char* name;
+    cli::Action action;
+    Error error;
+    std::string text;
+};
+
+std::vector<Case> Cases() {
+    Error replacedDuring = Made(ErrorKind::ChangedWhileSaving);
+    replacedDuring.replaced = true;
+    Error replacedBefore = Made(ErrorKind::ChangedSinceOpened);
+    replacedBefore.replaced = true;
+    Error reader = Made(ErrorKind::Locked);
+    reader.holder = LockHolder::Reader;
+    Error leased = Made(ErrorKind::Locked, std::make_error_code(std::errc::resource_unavailable_try_again));
+    leased.holder = LockHolder::Unknown;
+    const std::string file = "\"/saves/game.000\"";
+    using cli::Action;
+    return {
+        {"MissingRam", Action::Reading, BadFormat(ContainerId::Snes9x, FormatProblem::MissingBlock, "RAM"),
+         file + " has the header of a Snes9x file, but it has no block RAM. It cannot be read."},
+        {"WrongSize", Action::Writing,
+         BadFormat(ContainerId::Bsnes, FormatProblem::WrongSize, "Balanced", 375849, 375848),
+         file + " has the header of a bsnes file, but it has 375849 bytes, and a Balanced state has 375848 plus the "
+                "cartridge's battery RAM. Nothing was written."},
+        {"MemOfNoCore", Action::Reading, BadFormat(ContainerId::RetroArch, FormatProblem::UnknownCore),
+         file + " has the header of a RetroArch file, but what it holds is no save state of an emulator this "
+                "program knows. It cannot be read."},
+        {"ReplacedDuring", Action::Writing, replacedDuring,
+         "another program replaced " + file +
+             " with a new file while it was written, so the values are not in it. Run the command again."},
+        {"ReplacedBefore", Action::Writing, replacedBefore,
+         file + " was replaced by another file while the command ran. Nothing was written. Run the command again."},
+        {"HeldByReader", Action::Writing, reader,
+         "another program is using " + file + ". Nothing was written. Run the command again when it has finished."},
+        {"Leased", Action::Reading, leased,
+         "another program holds " + file + ". Run the command again when it has finished."},
+        {"Quota", Action::Writing, Made(ErrorKind::WriteFailed, {EDQUOT, std::generic_category()}),
+         "writing " + file + " failed: " + std::generic_category().message(EDQUOT) +
+             ". The old bytes were put back, so the file is as it was. Your disk quota is used up: make room within "
+             "it, or ask for a larger one, and run the command again."},
+    };
+}
+
+class CliWording : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CliWording, SaysWhatIsWrongAndWhatToDo) {
+    EXPECT_EQ(cli::FileProblem(GetParam().error, GetParam().action), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Problems, CliWording, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vantrel
