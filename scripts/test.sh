@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Vantrel and runs every test, then runs
-# the fuzz target for a short, bounded time when clang is there.
+# Installs what is missing (with the bsnes-mercury emulator cores the
+# emulator tests run), builds Vantrel and runs every test, then runs the
+# fuzz target for a short, bounded time when clang is there.
 set -euo pipefail
 source "$(dirname "$0")/setup.sh" clang libclang-rt-dev desktop-file-utils appstream \
-  shared-mime-info libglib2.0-bin dpkg-dev file xvfb xauth
+  shared-mime-info libglib2.0-bin dpkg-dev file xvfb xauth \
+  libretro-bsnes-mercury-accuracy libretro-bsnes-mercury-balanced libretro-bsnes-mercury-performance
 vantrel_build
 ctest --test-dir "$VANTREL_BUILD" --output-on-failure -j "$JOBS"
 

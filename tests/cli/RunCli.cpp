@@ -37,6 +37,10 @@ void Drain(int outFd, int errFd, std::string& out, std::string& err) {
 }  // namespace
 
 CliRun RunCli(const std::vector<std::string>& args, const RunOptions& options) {
+    return RunProgram(VANTREL_CLI, args, options);
+}
+
+CliRun RunProgram(const std::string& program, const std::vector<std::string>& args, const RunOptions& options) {
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
     const pid_t child = fork();
@@ -50,10 +54,10 @@ CliRun RunCli(const std::vector<std::string>& args, const RunOptions& options) {
             const rlimit limit{static_cast<rlim_t>(*options.fileSizeLimit), static_cast<rlim_t>(*options.fileSizeLimit)};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
         }
-        std::vector<char*> argv{const_cast<char*>(VANTREL_CLI)};
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
-        execv(VANTREL_CLI, argv.data());
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     close(outPipe[1]);

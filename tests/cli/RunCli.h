@@ -1,4 +1,5 @@
-// Runs the real vantrel-cli with arguments and collects what it prints.
+// Runs the real vantrel-cli, or another program the tests build, with
+// arguments and collects what it prints.
 #pragma once
 
 #include <cstdint>
@@ -25,5 +26,6 @@ struct RunOptions {
 };
 
 CliRun RunCli(const std::vector<std::string>& args, const RunOptions& options = {});
+CliRun RunProgram(const std::string& program, const std::vector<std::string>& args, const RunOptions& options = {});
 
 }  // namespace vantrel::testing
