@@ -1,10 +1,6 @@
 // What other programs do to a state file around a save: rename another
-// file over it, swap a link, hold its lock as a reader or a writer, or a
-// lease. None of it is ever reported as saved, and each is told apart.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
+// file over it, swap a link, hold its lock for long, or a lease. None of it
+// is ever reported as saved, and each is told apart.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -129,34 +125,6 @@ TEST(OtherPrograms, ALinkSwappedToAnotherFileIsAnotherFile) {
     EXPECT_EQ(r.error().kind, ErrorKind::ChangedSinceOpened);
     EXPECT_TRUE(r.error().replaced);
     EXPECT_EQ(ReadAll(second), PatternState(kStateSize + 100, 1));
-}
-
-// Another holder of the lock, through a descriptor of its own.
-class OtherHolder {
-public:
-    OtherHolder(const std::filesystem::path& file, int operation) : fd_(open(file.c_str(), O_RDONLY | O_CLOEXEC)) {
-        EXPECT_GE(fd_, 0);
-        EXPECT_EQ(flock(fd_, operation | LOCK_NB), 0);
-    }
-    ~OtherHolder() { close(fd_); }
-    OtherHolder(const OtherHolder&) = delete;
-    OtherHolder& operator=(const OtherHolder&) = delete;
-
-private:
-    int fd_;
-};
-
-TEST(OtherPrograms, ALockHeldByAReaderIsToldFromOneHeldByAWriter) {
-    TempDir dir;
-    const Opened o = Open(dir, PatternState());
-    const MidSave noWait(nullptr);
-    for (const auto& [operation, holder] : {std::pair{LOCK_EX, LockHolder::Writer}, std::pair{LOCK_SH, LockHolder::Reader}}) {
-        const OtherHolder other(o.file, operation);
-        const auto r = SaveState(o.file, o.fields, o.identity);
-        ASSERT_TRUE(r.failed());
-        EXPECT_EQ(r.error().kind, ErrorKind::Locked);
-        EXPECT_EQ(r.error().holder, holder);
-    }
 }
 
 // A lock that is never free, waited for by a clock that moves only when

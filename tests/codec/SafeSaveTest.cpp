@@ -396,12 +396,13 @@ TEST(SafeSave, ALockHeldElsewhereRefusesTheSaveWithNothingWritten) {
     TempDir dir;
     Loaded l = LoadInto(dir);
     const FaultyLayer layer({});
-    for (const int operation : {LOCK_EX, LOCK_SH}) {
+    for (const auto& [operation, holder] : {std::pair{LOCK_EX, LockHolder::Writer}, std::pair{LOCK_SH, LockHolder::Reader}}) {
         SCOPED_TRACE(operation == LOCK_EX ? "exclusive" : "shared");
         const OtherHolder other(l.file, operation);
         const auto r = SaveState(l.file, l.fields, l.identity);
         ASSERT_TRUE(r.failed());
         EXPECT_EQ(r.error().kind, ErrorKind::Locked);
+        EXPECT_EQ(r.error().holder, holder);  // a reader is told from a writer
         EXPECT_TRUE(SameBytes(l.original, ReadAll(l.file)));
         // A load waits only for a writer.
         EditorFields f;
