@@ -282,10 +282,14 @@ std::string ShowHelp() {
            "opening the file: a level as the stored byte plus one, and \"Equipped\" for\n"
            "a slot whose byte is not an item of its list.\n"
            "\n"
+           "The first line says what kind of state FILE is, its layers outermost\n"
+           "first: \"format: RetroArch > Snes9x\" for a Snes9x state inside RetroArch's.\n"
+           "\n"
            "  --json   one JSON object instead of a table:\n"
-           "           {\"hero\": {\"level\": 16, \"hp\": 999, ...}, \"girl\": {...},\n"
-           "            \"sprite\": {...}, \"helmet\": [11 names], \"armor\": [...],\n"
-           "            \"accessory\": [...]}\n";
+           "           {\"format\": \"retroarch/snes9x\", \"hero\": {\"level\": 16, ...},\n"
+           "            \"girl\": {...}, \"sprite\": {...}, \"helmet\": [11 names],\n"
+           "            \"armor\": [...], \"accessory\": [...]}\n"
+           "           where \"format\" joins the layers' keys with \"/\".\n";
 }
 
 std::string DiffHelp() {

@@ -46,7 +46,7 @@ TEST_F(Cli, ShowJsonGivesEveryValueAsShown) {
     const Bytes b = CliState();
     const std::string girl = "\"girl\": {\"level\": 256, \"hp\": " + std::to_string(b[kGirl + kHP] | b[kGirl + kHP + 1] << 8);
     for (const std::string& part :
-         {std::string("{\"hero\": {\"level\": 16, \"hp\": 999, \"max-hp\": "), girl,
+         {std::string("{\"format\": \"zsnes\", \"hero\": {\"level\": 16, \"hp\": 999, \"max-hp\": "), girl,
           "\"strength\": " + std::to_string(b[kHero + kStrength]) + ", ",
           std::string("\"sprite\": {\"level\": "), std::string("\"hp\": 65535"),
           std::string("\"helmet\": [\"Nothing\", \"Golden Tiara\", \"Faerie Helm\", \"Equipped\", \"Equipped\", "),
@@ -71,10 +71,39 @@ TEST_F(Cli, ShowJsonGivesEveryValueAsShown) {
 TEST_F(Cli, ShowTableListsValuesAndSlots) {
     const auto run = RunCli({"show", File()});
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("format: ZSNES\n\n", 0), 0u) << run.out;
     for (const char* line : {"                hero   girl sprite\n", "level             16    256",
                              "mp                 -", "slot  helmet        armor         accessory\n",
                              "6     Rabite Cap    Kung Fu Suit  Wolf\u00B4s Band\n"})
         EXPECT_NE(run.out.find(line), std::string::npos) << line << "\nin\n" << run.out;
+}
+
+// States written by the real emulators from one work-RAM image: show names
+// each one's layers, outermost first, in the table's first line and in the
+// JSON's "format", and reads the same hero level through every one.
+TEST_F(Cli, ShowNamesTheFormatOfEachEmulatorsState) {
+    struct Case {
+        const char* file;
+        const char* key;
+        const char* name;
+    };
+    for (const Case& c : {Case{"snes9x-v12.state", "snes9x", "Snes9x"},
+                          Case{"snes9x-1.63-v14.state", "snes9x", "Snes9x"},
+                          Case{"bsnes-mercury-accuracy-sram8.state", "bsnes", "bsnes"},
+                          Case{"retroarch-snes9x-raw.state1", "retroarch/snes9x", "RetroArch > Snes9x"},
+                          Case{"retroarch-bsnes-mercury-balanced-raw.state1", "retroarch/bsnes", "RetroArch > bsnes"},
+                          Case{"zsnes-layout-built.zst", "zsnes", "ZSNES"}}) {
+        SCOPED_TRACE(c.file);
+        const std::string file = std::string(VANTREL_FIXTURES) + "/" + c.file;
+        const auto table = RunCli({"show", file});
+        ASSERT_EQ(table.status, 0) << table.err;
+        EXPECT_EQ(table.out.substr(0, table.out.find('\n')), std::string("format: ") + c.name);
+        EXPECT_NE(table.out.find("\nlevel             15 "), std::string::npos) << table.out;
+        const auto json = RunCli({"show", file, "--json"});
+        ASSERT_EQ(json.status, 0) << json.err;
+        EXPECT_EQ(json.out.rfind(std::string("{\"format\": \"") + c.key + "\", \"hero\": {\"level\": 15, ", 0), 0u)
+            << json.out;
+    }
 }
 
 // ---- set ---------------------------------------------------------------
