@@ -295,6 +295,7 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
         case Command::Show: return Show(command, out, err);
         case Command::Diff: return Diff(command, out, err);
         case Command::Set: return Set(command, err);
+        case Command::Formats: ListFormats(out); return kDone;
     }
     return kUsage;
 }
