@@ -21,8 +21,8 @@ inline constexpr std::string_view kSnes9x[] = {"*.000", "*.001", "*.002", "*.003
 inline constexpr std::string_view kRetroArch[] = {"*.state",  "*.state1", "*.state2", "*.state3",
                                                   "*.state4", "*.state5", "*.state6", "*.state7",
                                                   "*.state8", "*.state9", "*.state.auto"};
-// higan v094, the standalone program of bsnes-mercury's version, writes
-// state-1.bsa and on in its folder inside the game's; the cores in
+// bsnes v094: higan v094, whose core the bsnes-mercury cores carry on,
+// writes state-1.bsa and on in a folder inside the game's; the cores in
 // RetroArch go by RetroArch's names.
 inline constexpr std::string_view kBsnes[] = {"*.bsa"};
 // ZSNES: slot 0 and slots 1 to 9.
