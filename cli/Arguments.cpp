@@ -13,10 +13,11 @@ struct CommandName {
     std::string_view usage;    // after "vantrel-cli "
     std::string_view summary;  // one line for the program's help
 };
-constexpr std::array<CommandName, 3> kCommands{{
+constexpr std::array<CommandName, 4> kCommands{{
     {"show", Command::Show, "show FILE [--json]", "print every value of FILE"},
     {"diff", Command::Diff, "diff A B [--json]", "list the values that differ between A and B"},
     {"set", Command::Set, "set FILE NAME=VALUE... [OPTIONS]", "write the named values into FILE, in place"},
+    {"formats", Command::Formats, "formats", "list the kinds of state file this program reads"},
 }};
 
 const CommandName& Entry(Command command) {
@@ -114,7 +115,7 @@ private:
         if (args_.size() == 1) return HelpRequest{};
         for (const CommandName& c : kCommands)
             if (c.name == args_[1] && args_.size() == 2) return HelpRequest{c.command};
-        return UsageError{"help takes one command name: show, diff or set", std::nullopt};
+        return UsageError{"help takes one command name: show, diff, set or formats", std::nullopt};
     }
 
     std::optional<UsageError> Fail(std::string message) const { return UsageError{std::move(message), invocation_.command}; }
@@ -208,6 +209,7 @@ private:
     }
 
     Parsed Check() {
+        if (invocation_.command == Command::Formats) return CheckFormats();
         const std::size_t wanted = invocation_.command == Command::Diff ? 2 : 1;
         if (invocation_.files.size() < wanted) return *Fail(wanted == 2 ? "diff needs two files" : "no file given");
         if (invocation_.files.size() > wanted) return *Fail("too many files: '" + invocation_.files[wanted] + "'");
@@ -215,6 +217,13 @@ private:
             if (file.empty()) return *Fail("a file name is empty");
         if (invocation_.command == Command::Set && invocation_.assignments.empty() && !invocation_.options.Any())
             return *Fail("nothing to set: give NAME=VALUE or an option");
+        return invocation_;
+    }
+
+    // formats takes nothing but --help.
+    Parsed CheckFormats() {
+        if (invocation_.json) return *Fail("formats takes no option");
+        if (!invocation_.files.empty()) return *Fail("formats takes no file: '" + invocation_.files[0] + "'");
         return invocation_;
     }
 
@@ -282,10 +291,15 @@ std::string ShowHelp() {
            "opening the file: a level as the stored byte plus one, and \"Equipped\" for\n"
            "a slot whose byte is not an item of its list.\n"
            "\n"
+           "The first line says what kind of state FILE is, its layers outermost\n"
+           "first: \"format: RetroArch > Snes9x\" for a Snes9x state inside RetroArch's.\n"
+           "\n"
            "  --json   one JSON object instead of a table:\n"
-           "           {\"hero\": {\"level\": 16, \"hp\": 999, ...}, \"girl\": {...},\n"
-           "            \"sprite\": {...}, \"helmet\": [11 names], \"armor\": [...],\n"
-           "            \"accessory\": [...]}\n";
+           "           {\"format\": \"retroarch/snes9x\", \"hero\": {\"level\": 16, ...},\n"
+           "            \"girl\": {...}, \"sprite\": {...}, \"helmet\": [11 names],\n"
+           "            \"armor\": [...], \"accessory\": [...]}\n"
+           "           where \"format\" joins the layers' keys with \"/\" (vantrel-cli\n"
+           "           formats lists them).\n";
 }
 
 std::string DiffHelp() {
@@ -337,6 +351,16 @@ std::string SetHelp() {
            "says whether the file was changed), 2 a usage error.\n";
 }
 
+std::string FormatsHelp() {
+    return UsageLine(Command::Formats) +
+           "\n"
+           "Lists the kinds of save-state file this program reads, one line each: the\n"
+           "key that show --json gives as \"format\", the name, how a save writes into\n"
+           "such a file (in place, or compressed and written whole), and the names the\n"
+           "emulator usually gives its files. What a file is, its content decides, not\n"
+           "its name.\n";
+}
+
 }  // namespace
 
 bool SetOptions::Any() const {
@@ -362,6 +386,7 @@ std::string HelpText(std::optional<Command> command) {
         case Command::Show: return ShowHelp();
         case Command::Diff: return DiffHelp();
         case Command::Set: return SetHelp();
+        case Command::Formats: return FormatsHelp();
     }
     return {};
 }

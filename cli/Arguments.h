@@ -16,7 +16,7 @@
 
 namespace vantrel::cli {
 
-enum class Command { Show, Diff, Set };
+enum class Command { Show, Diff, Set, Formats };
 
 // NAME=VALUE of set, with the name as typed for messages.
 struct Assignment {
@@ -38,7 +38,7 @@ struct SetOptions {
 
 struct Invocation {
     Command command = Command::Show;
-    std::vector<std::string> files;  // show: one; diff: two; set: one
+    std::vector<std::string> files;  // show: one; diff: two; set: one; formats: none
     bool json = false;
     std::vector<Assignment> assignments;
     SetOptions options;
@@ -62,7 +62,7 @@ Parsed ParseArguments(std::span<const std::string> args);
 
 // The full help of the program, or of one command.
 std::string HelpText(std::optional<Command> command);
-// "show", "diff" or "set".
+// "show", "diff", "set" or "formats".
 std::string_view CommandWord(Command command);
 // One line per form: "Usage: vantrel-cli show FILE [--json]".
 std::string UsageLine(std::optional<Command> command);

@@ -8,6 +8,7 @@
 #include "FieldEncoding.h"
 #include "FieldMap.h"
 #include "FieldNames.h"
+#include "Formats.h"
 #include "Json.h"
 #include "Messages.h"
 #include "StateCodec.h"
@@ -66,20 +67,24 @@ std::string PadLeft(std::string_view text, std::size_t width) {
 
 // ---- Reading -------------------------------------------------------------
 
-// The fields of the file at `path`, or a message on `err`.
-std::optional<EditorFields> Load(const std::string& path, std::ostream& err) {
+// The fields of the file at `path`, or a message on `err`; with `format`,
+// also what kind of state it was.
+std::optional<EditorFields> Load(const std::string& path, std::ostream& err, container::Format* format = nullptr) {
     EditorFields fields;
     const auto loaded = LoadState(std::filesystem::path(path), fields);
     if (loaded.failed()) {
         err << kProgram << ": " << FileProblem(loaded.error(), Action::Reading) << "\n";
         return std::nullopt;
     }
+    if (format) *format = loaded.value().format;
     return fields;
 }
 
-void ShowJson(const EditorFields& fields, std::ostream& out) {
+void ShowJson(const EditorFields& fields, const container::Format& format, std::ostream& out) {
     JsonWriter json;
     json.BeginObject();
+    json.Key("format");
+    json.String(FormatKey(format));
     for (std::size_t c = 0; c < kCharacterNames.size(); ++c) {
         json.Key(kCharacterNames[c]);
         json.BeginObject();
@@ -100,9 +105,11 @@ void ShowJson(const EditorFields& fields, std::ostream& out) {
     out << json.Text() << "\n";
 }
 
-// Two tables: the characters' values in a column each, then the slots in a
-// column per equipment run.
-void ShowTable(const EditorFields& fields, std::ostream& out) {
+// The kind of state on a line of its own, then two tables: the
+// characters' values in a column each, and the slots in a column per
+// equipment run.
+void ShowTable(const EditorFields& fields, const container::Format& format, std::ostream& out) {
+    out << "format: " << FormatName(format) << "\n\n";
     std::size_t nameWidth = 0;
     for (const NamedRow& value : kValueNames) nameWidth = std::max(nameWidth, value.name.size());
     constexpr std::size_t kNumberWidth = 7;
@@ -139,12 +146,13 @@ void ShowTable(const EditorFields& fields, std::ostream& out) {
 }
 
 int Show(const Invocation& command, std::ostream& out, std::ostream& err) {
-    const auto fields = Load(command.files[0], err);
+    container::Format format;
+    const auto fields = Load(command.files[0], err, &format);
     if (!fields) return kRefused;
     if (command.json) {
-        ShowJson(*fields, out);
+        ShowJson(*fields, format, out);
     } else {
-        ShowTable(*fields, out);
+        ShowTable(*fields, format, out);
     }
     return kDone;
 }
@@ -287,6 +295,7 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
         case Command::Show: return Show(command, out, err);
         case Command::Diff: return Diff(command, out, err);
         case Command::Set: return Set(command, err);
+        case Command::Formats: ListFormats(out); return kDone;
     }
     return kUsage;
 }

@@ -1,4 +1,4 @@
-// The three commands over the codec: show, diff and set.
+// The commands over the codec: show, diff, set and formats.
 #pragma once
 
 #include <ostream>

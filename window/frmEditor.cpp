@@ -18,6 +18,7 @@
 
 #include "Controls.h"
 #include "FieldLookup.h"
+#include "OpenFilter.h"
 #include "TabStrip.h"
 #include "Twips.h"
 #include "Text.h"
@@ -201,7 +202,6 @@ constexpr std::array<bool, kCharacters> kFocusBackwards{false, true, false};
 
 constexpr const char* kTitle = "Vantrel";
 constexpr const char* kIconFile = ":/icons/hero.png";
-constexpr const char* kOpenFilter = "Zsnes Save State|*.zs*|";
 
 // ---- Helpers ----------------------------------------------------------
 
@@ -320,7 +320,7 @@ void frmEditor::CreateClientArea() {
     client_->setFixedSize(TwipsSize(kClientArea.left, kClientArea.top));
     setCentralWidget(client_);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    OSdlg_.SetFilter(QString::fromUtf8(kOpenFilter));
+    OSdlg_.SetFilter(OpenFilter());
 }
 
 void frmEditor::CreateMenus() {

@@ -13,6 +13,7 @@
 #include "BusyPointer.h"
 #include "CommonDialog.h"
 #include "Controls.h"
+#include "OpenFilter.h"
 #include "TabStrip.h"
 #include "Twips.h"
 #include "frmAbout.h"
@@ -124,14 +125,14 @@ bool frmEditor::PassFilesToTheWindow(QObject* watched, QEvent* event) {
 }
 
 // Exactly one URL, naming a local file that exists and that the open
-// dialog's filter would list. Several files are refused rather than one
+// dialog's state entries list. Several files are refused rather than one
 // picked: which one a file manager puts first is not the user's choice.
 std::optional<QString> frmEditor::DroppedState(const QMimeData* data) const {
     if (data == nullptr || !data->hasUrls()) return std::nullopt;
     const QList<QUrl> urls = data->urls();
     if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
     const QFileInfo file(urls.front().toLocalFile());
-    if (!file.isFile() || !FilterTakes(OSdlg_.Filter(), file.fileName())) return std::nullopt;
+    if (!file.isFile() || !FilterTakes(StateFilter(), file.fileName())) return std::nullopt;
     return file.absoluteFilePath();
 }
 

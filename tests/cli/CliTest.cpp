@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 
 #include "RunCli.h"
 #include "CliState.h"
+#include "Containers.h"
 
 namespace vantrel {
 namespace {
@@ -46,7 +48,7 @@ TEST_F(Cli, ShowJsonGivesEveryValueAsShown) {
     const Bytes b = CliState();
     const std::string girl = "\"girl\": {\"level\": 256, \"hp\": " + std::to_string(b[kGirl + kHP] | b[kGirl + kHP + 1] << 8);
     for (const std::string& part :
-         {std::string("{\"hero\": {\"level\": 16, \"hp\": 999, \"max-hp\": "), girl,
+         {std::string("{\"format\": \"zsnes\", \"hero\": {\"level\": 16, \"hp\": 999, \"max-hp\": "), girl,
           "\"strength\": " + std::to_string(b[kHero + kStrength]) + ", ",
           std::string("\"sprite\": {\"level\": "), std::string("\"hp\": 65535"),
           std::string("\"helmet\": [\"Nothing\", \"Golden Tiara\", \"Faerie Helm\", \"Equipped\", \"Equipped\", "),
@@ -71,10 +73,39 @@ TEST_F(Cli, ShowJsonGivesEveryValueAsShown) {
 TEST_F(Cli, ShowTableListsValuesAndSlots) {
     const auto run = RunCli({"show", File()});
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("format: ZSNES\n\n", 0), 0u) << run.out;
     for (const char* line : {"                hero   girl sprite\n", "level             16    256",
                              "mp                 -", "slot  helmet        armor         accessory\n",
                              "6     Rabite Cap    Kung Fu Suit  Wolf\u00B4s Band\n"})
         EXPECT_NE(run.out.find(line), std::string::npos) << line << "\nin\n" << run.out;
+}
+
+// States written by the real emulators from one work-RAM image: show names
+// each one's layers, outermost first, in the table's first line and in the
+// JSON's "format", and reads the same hero level through every one.
+TEST_F(Cli, ShowNamesTheFormatOfEachEmulatorsState) {
+    struct Case {
+        const char* file;
+        const char* key;
+        const char* name;
+    };
+    for (const Case& c : {Case{"snes9x-v12.state", "snes9x", "Snes9x"},
+                          Case{"snes9x-1.63-v14.state", "snes9x", "Snes9x"},
+                          Case{"bsnes-mercury-accuracy-sram8.state", "bsnes", "bsnes"},
+                          Case{"retroarch-snes9x-raw.state1", "retroarch/snes9x", "RetroArch > Snes9x"},
+                          Case{"retroarch-bsnes-mercury-balanced-raw.state1", "retroarch/bsnes", "RetroArch > bsnes"},
+                          Case{"zsnes-layout-built.zst", "zsnes", "ZSNES"}}) {
+        SCOPED_TRACE(c.file);
+        const std::string file = std::string(VANTREL_FIXTURES) + "/" + c.file;
+        const auto table = RunCli({"show", file});
+        ASSERT_EQ(table.status, 0) << table.err;
+        EXPECT_EQ(table.out.substr(0, table.out.find('\n')), std::string("format: ") + c.name);
+        EXPECT_NE(table.out.find("\nlevel             15 "), std::string::npos) << table.out;
+        const auto json = RunCli({"show", file, "--json"});
+        ASSERT_EQ(json.status, 0) << json.err;
+        EXPECT_EQ(json.out.rfind(std::string("{\"format\": \"") + c.key + "\", \"hero\": {\"level\": 15, ", 0), 0u)
+            << json.out;
+    }
 }
 
 // ---- set ---------------------------------------------------------------
@@ -272,6 +303,46 @@ TEST_F(Cli, DiffListsEachValueThatDiffers) {
     EXPECT_NE(json.out.find("\"armor.2\": [\"Overalls\", \"Kung Fu Suit\"]"), std::string::npos) << json.out;
 }
 
+// ---- formats -------------------------------------------------------------
+
+// One line per kind the codec reads, in its table's order: the key show
+// --json gives, the name, how a save writes into it, and the usual names.
+TEST_F(Cli, FormatsListsEveryKindWithItsNames) {
+    const auto run = RunCli({"formats"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < run.out.size();) {
+        const std::size_t end = run.out.find('\n', at);
+        ASSERT_NE(end, std::string::npos) << "the last line ends in a line feed";
+        lines.push_back(run.out.substr(at, end - at));
+        at = end + 1;
+    }
+    const auto table = container::Table();
+    ASSERT_EQ(lines.size(), table.size()) << run.out;
+    for (std::size_t k = 0; k < table.size(); ++k) {
+        SCOPED_TRACE(lines[k]);
+        EXPECT_EQ(lines[k].rfind(std::string(table[k].key) + " ", 0), 0u);
+        EXPECT_NE(lines[k].find(" " + std::string(table[k].name) + " "), std::string::npos);
+        const bool whole = container::Compressed(container::Format{{table[k].id}, 0});
+        EXPECT_NE(lines[k].find(whole ? "  compressed, written whole  " : "  in place  "), std::string::npos);
+    }
+    // The emulators' own names for their files.
+    struct Case {
+        const char* key;
+        std::vector<const char*> names;
+    };
+    for (const Case& c : {Case{"snes9x", {" *.000 ", " *.009 ", " *.frz ", " *.oops"}},
+                          Case{"retroarch", {" *.state ", " *.state1 ", " *.state9 ", " *.state.auto"}},
+                          Case{"bsnes", {" *.bsa"}}, Case{"zsnes", {" *.zst ", " *.zs1 ", " *.zs9"}}}) {
+        const auto line = std::find_if(lines.begin(), lines.end(),
+                                       [&](const std::string& l) { return l.rfind(std::string(c.key) + " ", 0) == 0; });
+        ASSERT_NE(line, lines.end()) << c.key;
+        EXPECT_NE(line->find("  in place  "), std::string::npos) << *line;
+        for (const char* name : c.names) EXPECT_NE((*line + " ").find(name), std::string::npos) << name << " in " << *line;
+    }
+}
+
 // ---- the command line itself ---------------------------------------------
 
 TEST_F(Cli, UsageErrorsExitTwoAndTouchNothing) {
@@ -300,6 +371,8 @@ TEST_F(Cli, UsageErrorsExitTwoAndTouchNothing) {
         {"set", file, "--all-magic", "hero"},
         {"set", file, "--json", "--max-money"},
         {"help", "frobnicate"},
+        {"formats", file},
+        {"formats", "--json"},
     };
     for (const auto& args : cases) {
         std::string line;
@@ -321,6 +394,8 @@ TEST_F(Cli, HelpAndVersion) {
     for (const Case& c : {Case{{"--help"}, "Usage: vantrel-cli show FILE"}, Case{{"-h"}, "Usage: vantrel-cli show FILE"},
                           Case{{"help"}, "Usage: vantrel-cli show FILE"}, Case{{"show", "--help"}, "Usage: vantrel-cli show FILE [--json]\n"},
                           Case{{"diff", "-h"}, "Usage: vantrel-cli diff A B"}, Case{{"help", "set"}, "Usage: vantrel-cli set FILE"},
+                          Case{{"formats", "--help"}, "Usage: vantrel-cli formats\n"},
+                          Case{{"help", "formats"}, "Usage: vantrel-cli formats\n"},
                           Case{{"set", "x", "hero.level=abc", "--help"}, "Usage: vantrel-cli set FILE"},
                           Case{{"--version"}, "vantrel-cli " VANTREL_VERSION "\n"}}) {
         SCOPED_TRACE(c.args.front());

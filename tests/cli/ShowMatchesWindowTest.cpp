@@ -105,6 +105,9 @@ TEST(ShowMatchesWindow, EveryFieldAsTheWindowShowsIt) {
             EXPECT_EQ(entries[k].toString(), list->currentText()) << "slot " << k + 1;
         }
     }
+    // Besides the values, the kind of state the file is.
+    EXPECT_EQ(json.value(QStringLiteral("format")).toString(), QStringLiteral("zsnes"));
+    expectedKeys << QStringLiteral("format");
     expectedKeys.sort();
     QStringList given = json.keys();
     given.sort();

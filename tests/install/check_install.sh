@@ -7,13 +7,21 @@
 #   cli ROOT VERSION                   the installed vantrel-cli runs and gives its version
 #   desktop ROOT                       desktop-file-validate accepts the desktop entry
 #   metainfo ROOT                      appstreamcli accepts the metainfo
-#   mime ROOT                          the MIME type compiles and names the state files
-#   package CPACK BUILD OUT            the Debian package holds the MIME type and its triggers
+#   mime ROOT                          the MIME types compile and name the state files, and no other
+#   package CPACK BUILD OUT            the Debian package holds the MIME types and their triggers, and sets no defaults
 # Exit status 77 means the check was skipped because its tool is missing.
 set -uo pipefail
 
 app_id=org.example.Vantrel
-mime_type=application/x-vantrel-state
+# The types Vantrel registers, by the key of the format; ZSNES's came first
+# and keeps its name.
+declare -A mime_types=(
+  [zsnes]=application/x-vantrel-state
+  [snes9x]=application/x-vantrel-snes9x-state
+  [retroarch]=application/x-vantrel-retroarch-state
+  [bsnes]=application/x-vantrel-bsnes-state
+)
+mime_list="${mime_types[zsnes]};${mime_types[snes9x]};${mime_types[retroarch]};${mime_types[bsnes]};"
 icon_sizes=(16 24 32 48 64 128 256)
 failures=0
 
@@ -78,8 +86,8 @@ mode_layout() {
     exec=$(desktop_value Exec "$desktop")
     icon=$(desktop_value Icon "$desktop")
     [ "$exec" = "vantrel %f" ] || fail "desktop entry runs '$exec', expected 'vantrel %f'"
-    [ "$(desktop_value MimeType "$desktop")" = "$mime_type;" ] \
-      || fail "desktop entry does not take $mime_type"
+    [ "$(desktop_value MimeType "$desktop")" = "$mime_list" ] \
+      || fail "desktop entry takes '$(desktop_value MimeType "$desktop")', expected '$mime_list'"
     [ "$icon" = vantrel ] || fail "desktop entry names icon '$icon', expected 'vantrel'"
     [ "$(desktop_value Name "$desktop")" = Vantrel ] || fail "desktop entry Name is not Vantrel"
     [ "$(desktop_value Terminal "$desktop")" = false ] || fail "desktop entry asks for a terminal"
@@ -95,13 +103,19 @@ mode_layout() {
     local newest
     newest=$(grep -o '<release [^>]*version="[^"]*"' "$metainfo" | head -n 1 | sed 's/.*version="//; s/"$//')
     [ "$newest" = "$version" ] || fail "newest release in metainfo is '$newest', the build is $version"
-    grep -q "<mediatype>$mime_type</mediatype>" "$metainfo" || fail "metainfo does not provide $mime_type"
+    local type
+    for type in "${mime_types[@]}"; do
+      grep -q "<mediatype>$type</mediatype>" "$metainfo" || fail "metainfo does not provide $type"
+    done
   else
     fail "missing metainfo $metainfo"
   fi
 
   if [ -f "$mime" ]; then
-    grep -q "<mime-type type=\"$mime_type\">" "$mime" || fail "$mime does not define $mime_type"
+    local defined
+    for defined in "${mime_types[@]}"; do
+      grep -q "<mime-type type=\"$defined\">" "$mime" || fail "$mime does not define $defined"
+    done
   else
     fail "missing MIME type $mime"
   fi
@@ -178,11 +192,33 @@ need_tool() {
   exit 77
 }
 
-# The file names the type must claim, whatever their case. The *.zs0 to
-# *.zs9 files hold zeros only, so their globs alone must claim them; the
-# *.zst files carry the state header, whose magic must beat Zstandard's
-# glob for the same suffix.
-state_names=(x.zst x.zs0 x.zs1 x.zs2 x.zs3 x.zs4 x.zs5 x.zs6 x.zs7 x.zs8 x.zs9 X.ZST X.ZS3 "slot with é.Zs5")
+# Files and the type each must get: the format's key, or "none" for a file
+# no Vantrel type may claim; then the name; then the first bytes (printf
+# escapes), with zeros after them. A name that other programs use too
+# (*.state, *.bsa) has no glob, so the header alone decides; *.zs0 to
+# *.zs9 and Snes9x's gzip files hold no header of their own, so their
+# globs must; the *.zst header must beat Zstandard's glob for the suffix.
+mime_cases=(
+  'zsnes|x.zst|ZSNES Save State File V143\032\217'
+  'zsnes|X.ZST|ZSNES Save State File V143\032\217'
+  'zsnes|x.zs0|' 'zsnes|x.zs1|' 'zsnes|x.zs2|' 'zsnes|x.zs3|' 'zsnes|x.zs4|'
+  'zsnes|x.zs5|' 'zsnes|x.zs6|' 'zsnes|x.zs7|' 'zsnes|x.zs8|' 'zsnes|x.zs9|'
+  'zsnes|X.ZS3|' 'zsnes|slot with é.Zs5|'
+  'snes9x|x.000|\037\213\010\000\000\000\000\000\000\003'
+  'snes9x|X.005|\037\213\010\000\000\000\000\000\000\003'
+  'snes9x|x.009|' 'snes9x|game.Frz|' 'snes9x|game.oops|'
+  'snes9x|core.state|#!s9xsnp:0012\n'
+  'retroarch|game.state|RASTATE\001'
+  'retroarch|game.state3|#RZIPv\001#'
+  'retroarch|game.state.auto|#RZIPv\001#'
+  'retroarch|plain.state1|RASTATE\001'
+  'bsnes|state-1.bsa|BST1\033\000\000\000'
+  'bsnes|mercury.state|BST1\033\000\000\000'
+  'none|notes.state|a note\n'
+  'none|zeros.state|'
+  'none|other.state9|\177ELF'
+  'none|archive.bsa|BSA\000'
+)
 
 mode_mime() {
   local root=$1
@@ -204,15 +240,21 @@ mode_mime() {
   [ -f "$root/share/mime/mime.cache" ] || fail "update-mime-database wrote no mime.cache"
   lookup update-desktop-database "$root/share/applications" || fail "update-desktop-database failed"
 
-  local name type
-  for name in "${state_names[@]}"; do
-    : >"$work/files/$name"
-    case ${name,,} in
-      *.zst) printf 'ZSNES Save State File V143\032\217' >"$work/files/$name" ;;
-    esac
+  local entry key name header type expected
+  for entry in "${mime_cases[@]}"; do
+    IFS="|" read -r key name header <<<"$entry"
+    # shellcheck disable=SC2059  # the header is a printf format on purpose
+    printf "$header" >"$work/files/$name"
     head -c 64 /dev/zero >>"$work/files/$name"
     type=$(lookup gio info -a standard::content-type "$work/files/$name" | sed -n 's/.*standard::content-type: //p')
-    [ "$type" = "$mime_type" ] || fail "'$name' is '$type', expected $mime_type"
+    if [ "$key" = none ]; then
+      case $type in
+        application/x-vantrel-*) fail "'$name' is '$type', a type of Vantrel's, which it must not claim" ;;
+      esac
+    else
+      expected=${mime_types[$key]}
+      [ "$type" = "$expected" ] || fail "'$name' is '$type', expected $expected"
+    fi
   done
   # A Zstandard archive keeps its own type: the suffix alone does not claim it.
   printf '\050\265\057\375\000\000' >"$work/files/archive.zst"
@@ -220,12 +262,14 @@ mode_mime() {
   if [ -f /usr/share/mime/packages/freedesktop.org.xml ]; then
     [ "$type" = application/zstd ] || fail "a Zstandard archive named .zst is '$type', expected application/zstd"
   fi
-  # The desktop entry in the prefix is offered for the type.
+  # The desktop entry in the prefix is offered for every type.
   # Whole outputs go to grep: with pipefail, grep -q leaving early would fail
   # the writer with a broken pipe.
   local handlers
-  handlers=$(lookup gio mime "$mime_type")
-  grep -q "$app_id.desktop" <<<"$handlers" || fail "$app_id.desktop is not registered for $mime_type"
+  for type in "${mime_types[@]}"; do
+    handlers=$(lookup gio mime "$type")
+    grep -q "$app_id.desktop" <<<"$handlers" || fail "$app_id.desktop is not registered for $type"
+  done
 }
 
 mode_package() {
@@ -245,6 +289,10 @@ mode_package() {
   grep -q "\./usr/bin/vantrel-cli\$" <<<"$listing" || fail "the package does not install /usr/bin/vantrel-cli"
   grep -q "\./usr/share/mime/packages/$app_id.mime.xml\$" <<<"$listing" \
     || fail "the package does not install the MIME type under /usr/share/mime/packages"
+  # The package offers Vantrel for its types and makes it the default for none.
+  if grep -Eq '(mimeapps|defaults)\.list$' <<<"$listing"; then
+    fail "the package installs a list of default applications"
+  fi
   local triggers
   triggers=$(dpkg-deb -I "$deb" triggers 2>/dev/null | sed 's/#.*//' | tr -s ' \t' ' ')
   grep -qx "activate-noawait /usr/share/mime/packages" <<<"$triggers" \

@@ -391,7 +391,10 @@ TEST_F(EditorCommandsTest, OpenAsksTheDialogWithTheStateFilterOverTheWindow) {
     Open(std::nullopt);
     ASSERT_EQ(chooser_->owners.size(), 1u);
     EXPECT_EQ(chooser_->owners.front(), &editor_);
-    EXPECT_EQ(chooser_->nameFilters.front(), QStringLiteral("Zsnes Save State (*.zs*)"));
+    // ZSNES first, the entry the dialog starts with; every file last.
+    const QStringList entries = chooser_->nameFilters.front().split(QStringLiteral(";;"));
+    EXPECT_EQ(entries.front(), QStringLiteral("Zsnes Save State (*.zs*)"));
+    EXPECT_EQ(entries.back(), QStringLiteral("All Files (*)"));
 }
 
 TEST_F(EditorCommandsTest, CancelledDialogLeavesFieldsAndSaveTarget) {

@@ -271,7 +271,7 @@ TEST_F(EditorTest, OpensEmptyOnTheFirstTabWithEveryPageInPlace) {
     EXPECT_EQ(window_->tbsOptions()->SelectedIndex(), 1);
     EXPECT_TRUE(window_->tbsOptions()->hasFocus());
     EXPECT_TRUE(window_->OSdlg().FileName().isEmpty());
-    EXPECT_EQ(window_->OSdlg().Filter(), QStringLiteral("Zsnes Save State|*.zs*|"));
+    EXPECT_TRUE(window_->OSdlg().Filter().startsWith(QStringLiteral("Zsnes Save State|*.zs*|")));
 
     QWidget* client = window_->centralWidget();
     for (int i = 0; i < 6; ++i) {

@@ -190,11 +190,21 @@ QMimeData* UrlsData(const QList<QUrl>& urls) {
     return data;
 }
 
-class DroppedStateFile : public OpenStateTest, public ::testing::WithParamInterface<std::string> {};
+// A name the open dialog's state entries list, and what the case is called.
+struct StateName {
+    std::string name;
+    const char* label;
+};
 
+void PrintTo(const StateName& state, std::ostream* os) { *os << state.label; }
+
+class DroppedStateFile : public OpenStateTest, public ::testing::WithParamInterface<StateName> {};
+
+// What the file holds decides how it is read; its name only whether the
+// drop is taken, so each name carries the same state.
 TEST_P(DroppedStateFile, OpensAsFileOpenWouldAndBecomesTheSaveTarget) {
     ShowHeroPage();
-    const QString path = WriteState(GetParam(), 42);
+    const QString path = WriteState(GetParam().name, 42);
     const std::unique_ptr<QMimeData> data(UrlsData({QUrl::fromLocalFile(path)}));
 
     // Over a text box: the window takes the file, the box does not take its name.
@@ -204,10 +214,14 @@ TEST_P(DroppedStateFile, OpensAsFileOpenWouldAndBecomesTheSaveTarget) {
     ExpectOpenedAndSavedBack(path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, DroppedStateFile, ::testing::Values(kUnusualName, std::string("SLOT.ZST")),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             return info.index == 0 ? std::string("SpacesAndAccent") : std::string("UpperCase");
-                         });
+INSTANTIATE_TEST_SUITE_P(Names, DroppedStateFile,
+                         ::testing::Values(StateName{kUnusualName, "SpacesAndAccent"}, StateName{"SLOT.ZST", "UpperCase"},
+                                           StateName{"game.zst", "Zsnes"}, StateName{"game.000", "Snes9xSlot"},
+                                           StateName{"game.frz", "Snes9xNamed"}, StateName{"game.state", "RetroArch"},
+                                           StateName{"game.state3", "RetroArchSlot"},
+                                           StateName{"game.state.auto", "RetroArchAuto"},
+                                           StateName{"state-1.bsa", "Bsnes"}),
+                         [](const ::testing::TestParamInfo<StateName>& info) { return std::string(info.param.label); });
 
 TEST_F(OpenStateTest, DroppedFileThatCannotBeReadShowsItsMessageAndKeepsTheTarget) {
     ShowHeroPage();
