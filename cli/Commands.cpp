@@ -10,6 +10,7 @@
 #include "FieldNames.h"
 #include "Json.h"
 #include "Messages.h"
+#include "NumberRanges.h"
 #include "StateCodec.h"
 
 #ifndef VANTREL_VERSION
@@ -203,13 +204,21 @@ std::string ItemChoices(const fm::EquipmentRun& run) {
 }
 
 // Puts each NAME=VALUE into `fields` and selects it. What the codec would
-// not see (a slot name that is not in the list) is refused here.
+// not see (a slot name that is not in the list) or would store as another
+// number (70000, -1, 3.5) is refused here.
 void TakeValues(const Invocation& command, EditorFields& fields, FieldSelection& selection,
                 std::vector<std::optional<std::string>>& refusal) {
     for (std::size_t i = 0; i < command.assignments.size(); ++i) {
         const Assignment& assignment = command.assignments[i];
         if (const auto* text = std::get_if<TextFieldRef>(&assignment.field)) {
-            *fm::TextOf(fields, fm::kCharacterFields[text->field], text->character) = assignment.value;
+            const fm::CharacterField& field = fm::kCharacterFields[text->field];
+            const Accepted& range = RangeOf(field.encoding);
+            auto number = NumberInRange(assignment.value, range);
+            if (!number) {
+                refusal[i] = Takes(range);
+                continue;
+            }
+            *fm::TextOf(fields, field, text->character) = std::move(*number);
         } else {
             const auto& ref = std::get<SlotRef>(assignment.field);
             const auto& run = fm::kEquipmentRuns[ref.run];

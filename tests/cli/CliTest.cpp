@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <optional>
 
 #include "RunCli.h"
 #include "CliState.h"
@@ -146,7 +147,7 @@ TEST_F(Cli, RefusedValueWritesNothingAndNamesEachField) {
     const std::vector<Case> cases{
         {{"hero.strength=300"}, {"hero.strength=300", "0 to 255"}},
         {{"hero.hp=5", "girl.level=abc", "--max-money", "armor.3=Overall", "sprite.defense=", "helmet.2=#21"},
-         {"girl.level=abc", "0 to 256", "armor.3=Overall", "Overalls", "sprite.defense=", "0 to 65535", "helmet.2=#21", "#20"}},
+         {"girl.level=abc", "1 to 256", "armor.3=Overall", "Overalls", "sprite.defense=", "0 to 65535", "helmet.2=#21", "#20"}},
         {{"girl.mp=-1", "sprite.evade=2.5"}, {"girl.mp=-1", "sprite.evade=2.5"}},
     };
     for (const Case& c : cases) {
@@ -163,19 +164,54 @@ TEST_F(Cli, RefusedValueWritesNothingAndNamesEachField) {
     }
 }
 
-// Word fields take what the window's save takes: numbers rounded half to
-// even, negative numbers and numbers past 16 bits by the byte-pair rule.
-TEST_F(Cli, WordValuesTakeWhatTheSaveTakes) {
+// Numbers are plain digits within the range each field stores as itself;
+// anything else, which the window's save would store as some other number,
+// is refused with that range, and the file keeps its bytes.
+TEST_F(Cli, NumbersOutsideTheirRangeAreRefused) {
+    using Changes = std::map<std::uint32_t, std::uint8_t>;
     struct Case {
-        const char* value;
-        std::uint8_t low, high;
+        std::string assignment;
+        std::optional<Changes> stored;  // none: refused
+        std::string range;              // what the refusal gives
     };
-    for (const Case& c : {Case{"999", 0xE7, 0x03}, Case{"2.5", 0x02, 0x00}, Case{"-1", 0xFF, 0xFF}, Case{"65536", 0x00, 0x10}}) {
-        SCOPED_TRACE(c.value);
+    const std::string words = "0 to 65535", bytes = "0 to 255", levels = "1 to 256";
+    const std::vector<Case> cases{
+        {"hero.hp=65535", Changes{{kHero + kHP, 0xFF}, {kHero + kHP + 1, 0xFF}}, ""},
+        {"hero.hp=0", Changes{{kHero + kHP, 0x00}, {kHero + kHP + 1, 0x00}}, ""},
+        {"sprite.defense=0300", Changes{{kSprite + kDefense, 0x2C}, {kSprite + kDefense + 1, 0x01}}, ""},
+        {"hero.level=1", Changes{{kHero + kLevel, 0}}, ""},
+        {"hero.level=256", Changes{{kHero + kLevel, 255}}, ""},
+        {"girl.mp=255", Changes{{kGirl + kMP, 255}}, ""},
+        {"hero.strength=0", Changes{{kHero + kStrength, 0}}, ""},
+        {"hero.hp=70000", std::nullopt, words},
+        {"hero.hp=65536", std::nullopt, words},
+        {"hero.hp=-1", std::nullopt, words},
+        {"hero.hp=3.5", std::nullopt, words},
+        {"hero.hp=+5", std::nullopt, words},
+        {"hero.hp= 5", std::nullopt, words},
+        {"hero.hp=5 ", std::nullopt, words},
+        {"hero.hp=", std::nullopt, words},
+        {"hero.hp=0x10", std::nullopt, words},
+        {"girl.max-hp=" + std::string(30, '9'), std::nullopt, words},
+        {"hero.level=0", std::nullopt, levels},
+        {"hero.level=257", std::nullopt, levels},
+        {"hero.strength=256", std::nullopt, bytes},
+        {"girl.mp=-0", std::nullopt, bytes},
+        {"sprite.max-mp=1e2", std::nullopt, bytes},
+        {"sprite.evade=\u0663", std::nullopt, bytes},  // a digit of another script
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assignment);
         const std::string file = File();
-        const auto run = RunCli({"set", file, std::string("hero.defense=") + c.value});
-        EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_TRUE(SameBytes(With(CliState(), {{kHero + kDefense, c.low}, {kHero + kDefense + 1, c.high}}), ReadAll(file)));
+        const auto run = RunCli({"set", file, c.assignment});
+        if (c.stored) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_TRUE(SameBytes(With(CliState(), *c.stored), ReadAll(file)));
+        } else {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(run.err.find(c.assignment + ": give a whole number from " + c.range + "\n"), std::string::npos) << run.err;
+            EXPECT_TRUE(SameBytes(CliState(), ReadAll(file)));
+        }
     }
 }
 
