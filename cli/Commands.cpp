@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <sstream>
 #include <variant>
 
 #include "Arguments.h"
@@ -11,6 +12,7 @@
 #include "Json.h"
 #include "Messages.h"
 #include "NumberRanges.h"
+#include "Output.h"
 #include "StateCodec.h"
 
 #ifndef VANTREL_VERSION
@@ -280,10 +282,7 @@ int Set(const Invocation& command, std::ostream& err) {
     return kDone;
 }
 
-}  // namespace
-
-int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    const Parsed parsed = ParseArguments(args);
+int Dispatch(const Parsed& parsed, std::ostream& out, std::ostream& err) {
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
         err << UsageProblem(*usage);
         return kUsage;
@@ -303,6 +302,16 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
         case Command::Set: return Set(command, err);
     }
     return kUsage;
+}
+
+}  // namespace
+
+int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    const Parsed parsed = ParseArguments(args);
+    std::ostringstream printed;
+    const int status = Dispatch(parsed, printed, err);
+    if (!Deliver(printed.view(), out, err)) return kRefused;
+    return status;
 }
 
 }  // namespace vantrel::cli

@@ -13,7 +13,8 @@ inline constexpr int kRefused = 1;  // a value refused, or a file problem (its m
 inline constexpr int kUsage = 2;
 
 // Runs the command line `args` (without the program's name): results go
-// to `out`, problems to `err`. Gives the exit status.
+// to `out`, in one write at the end, problems to `err`. Gives the exit
+// status; 1 when `out` cannot take the results.
 int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
 }  // namespace vantrel::cli

@@ -102,4 +102,9 @@ std::string UsageProblem(const UsageError& error) {
     return Prefix() + error.message + "\n" + UsageLine(error.command) + "Try '" + help + "' for more.\n";
 }
 
+std::string OutputLost(const std::error_code& cause) {
+    return "cannot write the output: " + (cause ? cause.message() : std::string("the write failed")) +
+           ". Check where standard output goes and run the command again.";
+}
+
 }  // namespace vantrel::cli

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "Arguments.h"
@@ -29,5 +30,9 @@ std::string RefusedValues(const std::string& file, const std::vector<RefusedValu
 std::string Takes(const Accepted& accepted);
 
 std::string UsageProblem(const UsageError& error);
+
+// Standard output could not take what the command printed; `cause` is
+// the system's error, where there was one.
+std::string OutputLost(const std::error_code& cause);
 
 }  // namespace vantrel::cli

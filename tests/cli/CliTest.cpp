@@ -364,6 +364,43 @@ TEST_F(Cli, UsageErrorsExitTwoAndTouchNothing) {
     EXPECT_TRUE(SameBytes(CliState(), ReadAll(file)));
 }
 
+// Output that is lost is a failure with a message, never exit 0: a full
+// disk, and a standard output that is closed. A command with nothing to
+// print does not fail on it.
+TEST_F(Cli, LostOutputIsReported) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+    using Output = RunOptions::Output;
+    const std::string file = File();
+    const std::string full = "No space left on device", closed = "Bad file descriptor";
+    struct Case {
+        std::vector<std::string> args;
+        Output output;
+        std::string cause;
+    };
+    const std::vector<Case> cases{
+        {{"show", file}, Output::Full, full},       {{"show", file, "--json"}, Output::Closed, closed},
+        {{"--help"}, Output::Full, full},           {{"set", "--help"}, Output::Closed, closed},
+        {{"--version"}, Output::Full, full},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.output == Output::Full ? " >/dev/full" : " >&-"));
+        RunOptions options;
+        options.output = c.output;
+        const auto run = RunCli(c.args, options);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.rfind("vantrel-cli: cannot write the output: " + c.cause + ".", 0), 0u) << run.err;
+    }
+
+    RunOptions nowhere;
+    nowhere.output = Output::Closed;
+    const auto set = RunCli({"set", file, "hero.level=50"}, nowhere);
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_TRUE(SameBytes(With(CliState(), {{kHero + kLevel, 49}}), ReadAll(file)));
+    nowhere.output = Output::Full;
+    const auto same = RunCli({"diff", file, file}, nowhere);
+    EXPECT_EQ(same.status, 0) << same.err;
+}
+
 TEST_F(Cli, HelpAndVersion) {
     struct Case {
         std::vector<std::string> args;
