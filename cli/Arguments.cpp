@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "Messages.h"
+#include "TypedNames.h"
+
 namespace vantrel::cli {
 namespace fm = fieldmap;
 namespace {
@@ -26,22 +29,17 @@ const CommandName& Entry(Command command) {
 constexpr const fm::BoxRun& kWeaponRun = fm::kBoxRuns[kWeaponRow];
 static_assert(kWeaponRun.captions.size() == kWeapons);
 
-bool SameLetters(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 // A weapon by its caption, in any letter case.
 std::optional<std::size_t> FindWeapon(std::string_view name) {
     for (std::size_t k = 0; k < kWeaponRun.captions.size(); ++k)
-        if (SameLetters(kWeaponRun.captions[k], name)) return k;
+        if (SameName(name, kWeaponRun.captions[k])) return k;
     return std::nullopt;
 }
 
 // "girl" or "sprite", in any letter case, as weapons are: the index of chkMagic.
 std::optional<std::size_t> FindMagicUser(std::string_view name) {
     for (std::size_t c = 0; c < kCharacterNames.size(); ++c)
-        if (SameLetters(kCharacterNames[c], name))
+        if (SameName(name, kCharacterNames[c]))
             if (const auto index = fm::kCharacterRecords[c].mpIndex) return static_cast<std::size_t>(*index);
     return std::nullopt;
 }
@@ -97,8 +95,8 @@ public:
         if (first == "help") return Help();
         const auto found = std::find_if(kCommands.begin(), kCommands.end(), [&](const CommandName& c) { return c.name == first; });
         if (found == kCommands.end()) {
-            if (first.starts_with("-")) return UsageError{"unknown option '" + first + "'", std::nullopt};
-            return UsageError{"unknown command '" + first + "'", std::nullopt};
+            if (first.starts_with("-")) return UsageError{"unknown option " + Repeated(first, "'"), std::nullopt};
+            return UsageError{"unknown command " + Repeated(first, "'"), std::nullopt};
         }
         invocation_.command = found->command;
         for (std::size_t i = 1; i < args_.size(); ++i) {
@@ -141,7 +139,7 @@ private:
             invocation_.json = true;
             return std::nullopt;
         }
-        if (invocation_.command != Command::Set) return Fail("unknown option '" + arg + "'");
+        if (invocation_.command != Command::Set) return Fail("unknown option " + Repeated(arg, "'"));
         SetOptions& o = invocation_.options;
         struct Flag {
             std::string_view name;
@@ -163,7 +161,7 @@ private:
         const auto equals = arg.find('=');
         const std::string_view name = std::string_view(arg).substr(0, equals);
         const auto option = std::find_if(kValueOptions.begin(), kValueOptions.end(), [&](const OptionName& v) { return v.name == name; });
-        if (option == kValueOptions.end()) return Fail("unknown option '" + arg + "'");
+        if (option == kValueOptions.end()) return Fail("unknown option " + Repeated(arg, "'"));
         std::string value;
         if (equals != std::string::npos) {
             value = arg.substr(equals + 1);
@@ -175,19 +173,19 @@ private:
         switch (option->option) {
             case ValueOption::Weapon: {
                 const auto k = FindWeapon(value);
-                if (!k) return Fail("--weapon takes one of " + Join(WeaponCaptions(), ", ") + ", not '" + value + "'");
+                if (!k) return Fail("--weapon takes one of " + Join(WeaponCaptions(), ", ") + ", not " + Repeated(value, "'"));
                 o.weapons[*k] = true;
                 break;
             }
             case ValueOption::Mana: {
                 const auto k = FindManaPower(value);
-                if (!k) return Fail("--mana takes a number from 1 to " + std::to_string(kManaPowers) + ", not '" + value + "'");
+                if (!k) return Fail("--mana takes a number from 1 to " + std::to_string(kManaPowers) + ", not " + Repeated(value, "'"));
                 o.mana[*k] = true;
                 break;
             }
             case ValueOption::Magic: {
                 const auto m = FindMagicUser(value);
-                if (!m) return Fail("--all-magic takes " + Join(MagicUserNames(), " or ") + ", not '" + value + "'");
+                if (!m) return Fail("--all-magic takes " + Join(MagicUserNames(), " or ") + ", not " + Repeated(value, "'"));
                 o.magic[*m] = true;
                 break;
             }
@@ -197,10 +195,10 @@ private:
 
     std::optional<UsageError> Assign(const std::string& arg) {
         const auto equals = arg.find('=');
-        if (equals == std::string::npos) return Fail("'" + arg + "' is not NAME=VALUE; set takes one file");
+        if (equals == std::string::npos) return Fail(Repeated(arg, "'") + " is not NAME=VALUE; set takes one file");
         const std::string name = arg.substr(0, equals);
         const auto field = FindField(name);
-        if (!field) return Fail("there is no field '" + name + "'");
+        if (!field) return Fail("there is no field " + Repeated(name, "'"));
         for (const Assignment& earlier : invocation_.assignments)
             if (earlier.field == *field) return Fail(name + " is given twice");
         invocation_.assignments.push_back({*field, name, arg.substr(equals + 1)});
@@ -210,7 +208,7 @@ private:
     Parsed Check() {
         const std::size_t wanted = invocation_.command == Command::Diff ? 2 : 1;
         if (invocation_.files.size() < wanted) return *Fail(wanted == 2 ? "diff needs two files" : "no file given");
-        if (invocation_.files.size() > wanted) return *Fail("too many files: '" + invocation_.files[wanted] + "'");
+        if (invocation_.files.size() > wanted) return *Fail("too many files: " + Repeated(invocation_.files[wanted], "'"));
         for (const std::string& file : invocation_.files)
             if (file.empty()) return *Fail("a file name is empty");
         if (invocation_.command == Command::Set && invocation_.assignments.empty() && !invocation_.options.Any())

@@ -13,6 +13,7 @@
 #include "Messages.h"
 #include "NumberRanges.h"
 #include "Output.h"
+#include "TypedNames.h"
 #include "StateCodec.h"
 
 #ifndef VANTREL_VERSION
@@ -185,7 +186,8 @@ int Diff(const Invocation& command, std::ostream& out, std::ostream& err) {
 
 // ---- Writing -------------------------------------------------------------
 
-// A slot's value: an entry's text, the first entry of that text, or #N.
+// A slot's value: an entry's name, typed as SameName takes it (the first
+// entry of that name), or #N.
 std::optional<int> SlotPosition(const fm::EquipmentRun& run, std::string_view value) {
     if (value.starts_with('#')) {
         int position = 0;
@@ -194,7 +196,7 @@ std::optional<int> SlotPosition(const fm::EquipmentRun& run, std::string_view va
         if (error != std::errc{} || at != end || value.size() == 1) return std::nullopt;
         return position;  // the codec checks the range, as for the window's lists
     }
-    const auto found = std::find(run.items.begin(), run.items.end(), value);
+    const auto found = std::find_if(run.items.begin(), run.items.end(), [&](std::string_view item) { return SameName(value, item); });
     if (found == run.items.end()) return std::nullopt;
     return static_cast<int>(found - run.items.begin());
 }

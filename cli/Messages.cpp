@@ -1,5 +1,7 @@
 #include "Messages.h"
 
+#include <algorithm>
+
 namespace vantrel::cli {
 namespace {
 
@@ -93,13 +95,26 @@ std::string RefusedValues(const std::string& file, const std::vector<RefusedValu
     std::string text = "nothing was written to " + Quoted(file) + ", because " +
                        (refused.size() == 1 ? "this value is refused:" : "these values are refused:");
     for (const RefusedValue& value : refused)
-        text += "\n  " + value.name + "=" + value.text + ": give " + value.takes;
+        text += "\n  " + value.name + "=" + Repeated(value.text) + ": give " + value.takes;
     return text;
 }
 
 std::string UsageProblem(const UsageError& error) {
     std::string help = std::string(kProgram) + (error.command ? " " + std::string(CommandWord(*error.command)) : "") + " --help";
     return Prefix() + error.message + "\n" + UsageLine(error.command) + "Try '" + help + "' for more.\n";
+}
+
+std::string Repeated(std::string_view text, std::string_view quote) {
+    // Characters as UTF-8 has them: continuation bytes start none.
+    constexpr std::size_t kShown = 40;
+    std::size_t characters = 0, cut = text.size();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (characters == kShown) cut = std::min(cut, i);
+        ++characters;
+    }
+    if (characters <= kLongText) return std::string(quote) + std::string(text) + std::string(quote);
+    return "\"" + std::string(text.substr(0, cut)) + "\u2026\" (" + std::to_string(characters) + " characters)";
 }
 
 std::string OutputLost(const std::error_code& cause) {

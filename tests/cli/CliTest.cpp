@@ -97,7 +97,11 @@ TEST_F(Cli, SetSlotsByNameAndByPosition) {
     for (const Case& c : {Case{"armor.4=#6", kArmor + 3, 27}, Case{"armor.4=Kung Fu Suit", kArmor + 3, 23},
                           Case{"armor.1=#0", kArmor + 0, 0xFF}, Case{"helmet.1=Nothing", kHelmets, 0xFF},
                           Case{"helmet.11=Faerie Helm", kHelmets + 10, 20},
-                          Case{"accessory.3=Imp\u00B4s Ring", kAccessories + 2, 60}, Case{"accessory.11=#20", kAccessories + 10, 62}}) {
+                          Case{"accessory.3=Imp\u00B4s Ring", kAccessories + 2, 60}, Case{"accessory.11=#20", kAccessories + 10, 62},
+                          // Names in any letter case, a plain apostrophe for U+00B4 and the other way round.
+                          Case{"accessory.1=wolf's band", kAccessories, 47}, Case{"accessory.4=WOLF\u00B4S BAND", kAccessories + 3, 47},
+                          Case{"accessory.5=faerie\u00B4s ring", kAccessories + 4, 43}, Case{"accessory.6=dragon RING", kAccessories + 5, 58},
+                          Case{"armor.8=kung fu suit", kArmor + 7, 23}, Case{"helmet.5=GOLDEN TIARA", kHelmets + 4, 7}}) {
         SCOPED_TRACE(c.assignment);
         const std::string file = File();
         const auto run = RunCli({"set", file, c.assignment});
@@ -149,6 +153,8 @@ TEST_F(Cli, RefusedValueWritesNothingAndNamesEachField) {
         {{"hero.hp=5", "girl.level=abc", "--max-money", "armor.3=Overall", "sprite.defense=", "helmet.2=#21"},
          {"girl.level=abc", "1 to 256", "armor.3=Overall", "Overalls", "sprite.defense=", "0 to 65535", "helmet.2=#21", "#20"}},
         {{"girl.mp=-1", "sprite.evade=2.5"}, {"girl.mp=-1", "sprite.evade=2.5"}},
+        {{"accessory.1=Wolfs Band", "accessory.2=Wolf`s Band", "armor.5=Kung  Fu Suit"},
+         {"accessory.1=Wolfs Band", "accessory.2=Wolf`s Band", "armor.5=Kung  Fu Suit"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.values.front());
@@ -162,6 +168,51 @@ TEST_F(Cli, RefusedValueWritesNothingAndNamesEachField) {
         EXPECT_NE(run.err.find("game.zs1"), std::string::npos) << run.err;
         EXPECT_TRUE(SameBytes(CliState(), ReadAll(file)));
     }
+}
+
+// A value longer than a message should repeat is quoted cut short, on a
+// character boundary, with its length; one of kLongText characters is
+// repeated whole.
+TEST_F(Cli, LongValuesAreQuotedCutShort) {
+    const std::string file = File();
+    auto times = [](std::string_view text, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += text;
+        return out;
+    };
+    struct Case {
+        std::vector<std::string> args;
+        std::string typed;  // as the user gave it
+        int status;
+        std::string length;  // "(N characters)", or empty when repeated whole
+    };
+    const std::string long300 = times("a", 300), umlauts = "x" + times("\u00E4", 60), exact = times("b", 60);
+    const std::vector<Case> cases{
+        {{"set", file, "armor.2=" + long300}, long300, 1, "(300 characters): give an item"},
+        {{"set", file, "hero.level=" + umlauts}, umlauts, 1, "(61 characters): give a whole number"},
+        {{"set", file, "girl.hp=" + exact}, exact, 1, ""},
+        {{"set", file, "--weapon", times("x", 70)}, times("x", 70), 2, "(70 characters)\n"},
+        {{"set", file, times("y", 300) + "=1"}, times("y", 300), 2, "(300 characters)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[2].substr(0, 12));
+        const auto run = RunCli(c.args);
+        EXPECT_EQ(run.status, c.status);
+        if (c.length.empty()) {
+            EXPECT_NE(run.err.find(c.typed + ": give"), std::string::npos) << run.err;
+            continue;
+        }
+        EXPECT_EQ(run.err.find(c.typed), std::string::npos) << run.err;
+        const auto end = run.err.find("\u2026\" " + c.length);
+        ASSERT_NE(end, std::string::npos) << run.err;
+        const auto start = run.err.rfind('"', end);
+        ASSERT_NE(start, std::string::npos) << run.err;
+        const std::string shown = run.err.substr(start + 1, end - start - 1);
+        EXPECT_FALSE(shown.empty());
+        EXPECT_TRUE(c.typed.starts_with(shown)) << shown;
+        EXPECT_NE(static_cast<unsigned char>(c.typed[shown.size()]) & 0xC0, 0x80) << "cut inside a character: " << shown;
+    }
+    EXPECT_TRUE(SameBytes(CliState(), ReadAll(file)));
 }
 
 // Numbers are plain digits within the range each field stores as itself;
