@@ -269,7 +269,8 @@ std::string ProgramHelp() {
             "  for f in game.zs?; do vantrel-cli set \"$f\" --max-money; done\n"
             "\n"
             "Exit status: 0 done, 1 a value refused or a file problem (the message says\n"
-            "whether the file was changed), 2 a usage error.\n";
+            "whether the file was changed), 2 a usage error. diff's is diff(1)'s: 0 the\n"
+            "same values, 1 some differ, 2 trouble.\n";
     return text;
 }
 
@@ -293,7 +294,11 @@ std::string DiffHelp() {
            "  hero.level: 16 -> 50\n"
            "Prints nothing when they show the same values.\n"
            "\n"
-           "  --json   one JSON object instead: {\"hero.level\": [16, 50], ...}\n";
+           "  --json   one JSON object instead: {\"hero.level\": [16, 50], ...}\n"
+           "\n"
+           "Exit status, as diff(1) and cmp(1) give it: 0 every value the same, 1 some\n"
+           "differ, 2 trouble (a file that cannot be read, a usage error, output that\n"
+           "cannot be written).\n";
 }
 
 std::string SetHelp() {

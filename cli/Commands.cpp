@@ -153,23 +153,23 @@ int Show(const Invocation& command, std::ostream& out, std::ostream& err) {
     return kDone;
 }
 
-int Diff(const Invocation& command, std::ostream& out, std::ostream& err) {
-    const auto a = Load(command.files[0], err);
-    const auto b = Load(command.files[1], err);
-    if (!a || !b) return kRefused;
-
+// Each value that differs between `a` and `b`, one "name: a -> b" line
+// each, or one JSON object of [a, b] pairs. Whether any differs.
+bool PrintChanges(const EditorFields& a, const EditorFields& b, bool asJson, std::ostream& out) {
+    bool any = false;
     JsonWriter json;
     json.BeginObject();
     for (const FieldRef& field : AllFields()) {
-        Shown before = ShownValue(*a, field);
-        Shown after = ShownValue(*b, field);
+        Shown before = ShownValue(a, field);
+        Shown after = ShownValue(b, field);
         if (SameValue(before, after)) continue;
+        any = true;
         // Two entries of one name ("Kung Fu Suit") differ by position only.
         if (before.text == after.text) {
             before.text += " (#" + std::to_string(*before.position) + ")";
             after.text += " (#" + std::to_string(*after.position) + ")";
         }
-        if (command.json) {
+        if (asJson) {
             json.Key(NameOf(field));
             json.BeginArray();
             WriteValue(json, before);
@@ -180,8 +180,15 @@ int Diff(const Invocation& command, std::ostream& out, std::ostream& err) {
         }
     }
     json.EndObject();
-    if (command.json) out << json.Text() << "\n";
-    return kDone;
+    if (asJson) out << json.Text() << "\n";
+    return any;
+}
+
+int Diff(const Invocation& command, std::ostream& out, std::ostream& err) {
+    const auto a = Load(command.files[0], err);
+    const auto b = Load(command.files[1], err);
+    if (!a || !b) return kTrouble;
+    return PrintChanges(*a, *b, command.json, out) ? kDiffers : kSame;
 }
 
 // ---- Writing -------------------------------------------------------------
@@ -312,8 +319,9 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
     const Parsed parsed = ParseArguments(args);
     std::ostringstream printed;
     const int status = Dispatch(parsed, printed, err);
-    if (!Deliver(printed.view(), out, err)) return kRefused;
-    return status;
+    if (Deliver(printed.view(), out, err)) return status;
+    const auto* command = std::get_if<Invocation>(&parsed);
+    return command && command->command == Command::Diff ? kTrouble : kRefused;
 }
 
 }  // namespace vantrel::cli

@@ -282,7 +282,7 @@ TEST_F(Cli, FileProblemsExitOneAndChangeNothing) {
     const std::vector<Case> cases{
         {{"show", shortFile}, "too short"},         {{"set", shortFile, "hero.level=5"}, "too short"},
         {{"show", missing}, "no such file"},        {{"set", missing, "--max-money"}, "no such file"},
-        {{"diff", missing, shortFile}, "missing.zs1"}, {{"show", folder, "--json"}, "folder"},
+        {{"show", folder, "--json"}, "folder"},
         {{"set", folder, "--all-mana"}, "folder"},    {{"set", missingUnicode, "hero.hp=1"}, "no such file"},
     };
     for (const Case& c : cases) {
@@ -362,16 +362,54 @@ TEST_F(Cli, DiffListsEachValueThatDiffers) {
     const std::string b = File("b.zs1", With(CliState(), {{kHero + kLevel, 49}, {kGirl + kMaxHP, 0x2C}, {kGirl + kMaxHP + 1, 0x01},
                                                          {kArmor + 1, 23}, {kArmor + 5, 23}, {kHelmets + 3, 0xFE}}));
     const auto run = RunCli({"diff", a, b});
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.out,
               "hero.level: 16 -> 50\n"
               "girl.max-hp: " + std::to_string(CliState()[kGirl + kMaxHP] | CliState()[kGirl + kMaxHP + 1] << 8) + " -> 300\n"
               "armor.2: Overalls -> Kung Fu Suit\n"
               "armor.6: Kung Fu Suit (#6) -> Kung Fu Suit (#2)\n");
     const auto json = RunCli({"diff", a, b, "--json"});
-    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.status, 1) << json.err;
     EXPECT_EQ(json.out.rfind("{\"hero.level\": [16, 50], \"girl.max-hp\": ", 0), 0u) << json.out;
     EXPECT_NE(json.out.find("\"armor.2\": [\"Overalls\", \"Kung Fu Suit\"]"), std::string::npos) << json.out;
+}
+
+// diff's exit status is diff(1)'s: 0 when every value is the same (bytes
+// that show the same value count as the same), 1 when one differs, 2 when
+// a file cannot be read or the output is lost.
+TEST_F(Cli, DiffExitStatusSaysWhetherValuesDiffer) {
+    const std::string a = File("a.zs1");
+    const std::string equipped = File("equipped.zs1", With(CliState(), {{kHelmets + 3, 0xFE}}));  // another byte outside the list
+    const std::string other = File("other.zs1", With(CliState(), {{kHero + kStrength, 1}}));
+    const std::string shortFile = File("short.zs1", Bytes(kStateSize - 1, 0));
+    const std::string missing = (dir_.path() / "missing.zs1").string();
+    using Output = RunOptions::Output;
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;  // a part of it, or empty for none
+        Output output = Output::Collected;
+    };
+    std::vector<Case> cases{
+        {{"diff", a, equipped}, 0, ""},
+        {{"diff", a, other, "--json"}, 1, ""},
+        {{"diff", missing, a}, 2, "missing.zs1\": no such file"},
+        {{"diff", a, shortFile, "--json"}, 2, "too short"},
+        {{"diff", a, dir_.path().string()}, 2, "a folder"},
+    };
+    if (std::filesystem::exists("/dev/full")) cases.push_back({{"diff", a, other}, 2, "cannot write the output", Output::Full});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::filesystem::path(c.args[1]).filename().string() + " " + std::filesystem::path(c.args[2]).filename().string());
+        RunOptions options;
+        options.output = c.output;
+        const auto run = RunCli(c.args, options);
+        EXPECT_EQ(run.status, c.status);
+        if (c.err.empty()) {
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        }
+    }
 }
 
 // ---- the command line itself ---------------------------------------------
