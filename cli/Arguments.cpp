@@ -69,6 +69,22 @@ std::vector<std::string> MagicUserNames() {
     return names;
 }
 
+// Options of set without a value, and whether a SetOptions has each.
+struct Flag {
+    std::string_view name;
+    void (*apply)(SetOptions&);
+    bool (*given)(const SetOptions&);
+};
+constexpr bool All(const auto& boxes) { return std::find(boxes.begin(), boxes.end(), false) == boxes.end(); }
+constexpr Flag kFlags[] = {
+    {"--have-all-items", [](SetOptions& s) { s.haveAllItems = true; }, [](const SetOptions& s) { return s.haveAllItems; }},
+    {"--max-money", [](SetOptions& s) { s.maxMoney = true; }, [](const SetOptions& s) { return s.maxMoney; }},
+    {"--all-weapons", [](SetOptions& s) { s.weapons.fill(true); }, [](const SetOptions& s) { return All(s.weapons); }},
+    {"--all-mana", [](SetOptions& s) { s.mana.fill(true); }, [](const SetOptions& s) { return All(s.mana); }},
+};
+
+constexpr std::string_view kDryRun = "--dry-run";
+
 // Options of set that take a value.
 enum class ValueOption { Weapon, Mana, Magic };
 struct OptionName {
@@ -140,17 +156,11 @@ private:
             return std::nullopt;
         }
         if (invocation_.command != Command::Set) return Fail("unknown option " + Repeated(arg, "'"));
+        if (arg == kDryRun) {
+            invocation_.dryRun = true;
+            return std::nullopt;
+        }
         SetOptions& o = invocation_.options;
-        struct Flag {
-            std::string_view name;
-            void (*apply)(SetOptions&);
-        };
-        static constexpr Flag kFlags[] = {
-            {"--have-all-items", [](SetOptions& s) { s.haveAllItems = true; }},
-            {"--max-money", [](SetOptions& s) { s.maxMoney = true; }},
-            {"--all-weapons", [](SetOptions& s) { s.weapons.fill(true); }},
-            {"--all-mana", [](SetOptions& s) { s.mana.fill(true); }},
-        };
         for (const Flag& flag : kFlags)
             if (flag.name == arg) {
                 flag.apply(o);
@@ -348,6 +358,26 @@ bool SetOptions::Any() const {
 }
 
 Parsed ParseArguments(std::span<const std::string> args) { return Parser(args).Run(); }
+
+std::vector<std::string> OptionWords(const SetOptions& options) {
+    std::vector<std::string> words;
+    for (const Flag& flag : kFlags)
+        if (flag.given(options)) words.emplace_back(flag.name);
+    auto named = [&](ValueOption option, std::string_view value) {
+        const auto& entry = *std::find_if(kValueOptions.begin(), kValueOptions.end(), [&](const OptionName& v) { return v.option == option; });
+        words.push_back(std::string(entry.name) + " " + std::string(value));
+    };
+    if (!All(options.weapons))
+        for (std::size_t k = 0; k < kWeapons; ++k)
+            if (options.weapons[k]) named(ValueOption::Weapon, kWeaponRun.captions[k]);
+    if (!All(options.mana))
+        for (std::size_t k = 0; k < kManaPowers; ++k)
+            if (options.mana[k]) named(ValueOption::Mana, std::to_string(k + 1));
+    for (std::size_t c = 0; c < kCharacterNames.size(); ++c)
+        if (const auto m = fm::kCharacterRecords[c].mpIndex; m && options.magic[static_cast<std::size_t>(*m)])
+            named(ValueOption::Magic, kCharacterNames[c]);
+    return words;
+}
 
 std::string_view CommandWord(Command command) { return Entry(command).name; }
 

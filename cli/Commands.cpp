@@ -260,7 +260,30 @@ Result<FileIdentity> WriteIntoFileAsItIs(const std::filesystem::path& file, cons
     return statefile::WritePatches(file, patches, identity.value(), fm::kMinimumFileSize);
 }
 
-int Set(const Invocation& command, std::ostream& err) {
+// set --dry-run, once every value is taken: the file is read, never opened
+// for writing, and each value that would change is printed as diff prints
+// it. The options' bytes are never read, so each is listed as written.
+int DryRun(const Invocation& command, const EditorFields& taken, const FieldSelection& selection, std::ostream& out,
+           std::ostream& err) {
+    const auto before = Load(command.files[0], err);
+    if (!before) return kRefused;
+    EditorFields after = *before;
+    for (const FieldRef& field : selection.fields) {
+        if (const auto* text = std::get_if<TextFieldRef>(&field)) {
+            const auto& row = fm::kCharacterFields[text->field];
+            *fm::TextOf(after, row, text->character) = *fm::TextOf(taken, row, text->character);
+        } else {
+            const auto& ref = std::get<SlotRef>(field);
+            const auto lists = fm::kEquipmentRuns[ref.run].lists;
+            (after.*lists)[static_cast<std::size_t>(ref.slot)] = (taken.*lists)[static_cast<std::size_t>(ref.slot)];
+        }
+    }
+    PrintChanges(*before, after, false, out);
+    for (const std::string& option : OptionWords(command.options)) out << option << ": would be written\n";
+    return kDone;
+}
+
+int Set(const Invocation& command, std::ostream& out, std::ostream& err) {
     const std::filesystem::path file(command.files[0]);
     EditorFields fields;
     FieldSelection selection;
@@ -282,6 +305,7 @@ int Set(const Invocation& command, std::ostream& err) {
         err << kProgram << ": " << RefusedValues(command.files[0], refused) << "\n";
         return kRefused;
     }
+    if (command.dryRun) return DryRun(command, fields, selection, out, err);
 
     const auto written = WriteIntoFileAsItIs(file, patches.value());
     if (written.failed()) {
@@ -308,7 +332,7 @@ int Dispatch(const Parsed& parsed, std::ostream& out, std::ostream& err) {
     switch (command.command) {
         case Command::Show: return Show(command, out, err);
         case Command::Diff: return Diff(command, out, err);
-        case Command::Set: return Set(command, err);
+        case Command::Set: return Set(command, out, err);
     }
     return kUsage;
 }

@@ -266,6 +266,61 @@ TEST_F(Cli, NumbersOutsideTheirRangeAreRefused) {
     }
 }
 
+// set --dry-run checks as set does and prints what set would change, as
+// diff prints it, without opening the file for writing: a read-only file
+// keeps its bytes and its modification time.
+TEST_F(Cli, DryRunPrintsTheChangesAndWritesNothing) {
+    std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);  // reachable by the other user
+    const std::string file = File("readonly.zs1");
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+    chmod(file.c_str(), 0444);
+    auto modified = [&] {
+        struct stat st {};
+        stat(file.c_str(), &st);
+        return std::pair(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    };
+    const auto before = modified();
+    const RunOptions unprivileged{As::Unprivileged, std::nullopt};
+
+    const std::vector<std::string> values{"hero.level=050", "hero.hp=999", "armor.6=#2", "accessory.1=wolf's band"};
+    std::vector<std::string> args{"set", file, "--dry-run"};
+    args.insert(args.end(), values.begin(), values.end());
+    for (const char* option : {"--max-money", "--weapon", "sword", "--all-magic=Girl"}) args.push_back(option);
+    const auto run = RunCli(args, unprivileged);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string changes =
+        "hero.level: 16 -> 50\n"
+        "armor.6: Kung Fu Suit (#6) -> Kung Fu Suit (#2)\n"
+        "accessory.1: Nothing -> Wolf\u00B4s Band\n";
+    EXPECT_EQ(run.out, changes + "--max-money: would be written\n--weapon Sword: would be written\n--all-magic girl: would be written\n");
+
+    // What it printed is what set then changes.
+    const std::string copy = File("copy.zs1");
+    std::vector<std::string> set{"set", copy};
+    set.insert(set.end(), values.begin(), values.end());
+    ASSERT_EQ(RunCli(set).status, 0);
+    EXPECT_EQ(RunCli({"diff", File("original.zs1"), copy}).out, changes);
+
+    // Refused values and file problems as set has them, and no output.
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    for (const Case& c : {Case{{"set", file, "--dry-run", "hero.level=0"}, "hero.level=0: give a whole number from 1 to 256"},
+                          Case{{"set", file, "armor.2=Overall", "--dry-run", "--max-money"}, "armor.2=Overall: give an item"},
+                          Case{{"set", (dir_.path() / "missing.zs1").string(), "--dry-run", "--max-money"}, "no such file"}}) {
+        SCOPED_TRACE(c.err);
+        const auto refused = RunCli(c.args, unprivileged);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_NE(refused.err.find(c.err), std::string::npos) << refused.err;
+    }
+    EXPECT_TRUE(SameBytes(CliState(), ReadAll(file)));
+    EXPECT_EQ(modified(), before);
+}
+
 // ---- file problems -------------------------------------------------------
 
 TEST_F(Cli, FileProblemsExitOneAndChangeNothing) {
@@ -439,6 +494,8 @@ TEST_F(Cli, UsageErrorsExitTwoAndTouchNothing) {
         {"set", file, "--weapon", "Sling"},
         {"set", file, "--all-magic", "hero"},
         {"set", file, "--json", "--max-money"},
+        {"set", file, "--dry-run"},
+        {"show", file, "--dry-run"},
         {"help", "frobnicate"},
     };
     for (const auto& args : cases) {
