@@ -7,9 +7,13 @@ namespace {
 
 std::string Prefix() { return std::string(kProgram) + ": "; }
 
+// Built by appending: g++ 12 at -O3 warns (-Wrestrict, wrongly) about
+// a literal put in front of a temporary string.
 std::string Quoted(const std::filesystem::path& path) {
     const std::u8string utf8 = path.u8string();
-    return "\"" + std::string(utf8.begin(), utf8.end()) + "\"";
+    std::string quoted = "\"";
+    quoted.append(utf8.begin(), utf8.end());
+    return quoted += '"';
 }
 
 std::string Cause(const Error& error) { return error.system ? error.system.message() : "unknown error"; }
@@ -100,7 +104,9 @@ std::string RefusedValues(const std::string& file, const std::vector<RefusedValu
 }
 
 std::string UsageProblem(const UsageError& error) {
-    std::string help = std::string(kProgram) + (error.command ? " " + std::string(CommandWord(*error.command)) : "") + " --help";
+    std::string help(kProgram);
+    if (error.command) help.append(" ").append(CommandWord(*error.command));
+    help += " --help";
     return Prefix() + error.message + "\n" + UsageLine(error.command) + "Try '" + help + "' for more.\n";
 }
 
@@ -114,7 +120,9 @@ std::string Repeated(std::string_view text, std::string_view quote) {
         ++characters;
     }
     if (characters <= kLongText) return std::string(quote) + std::string(text) + std::string(quote);
-    return "\"" + std::string(text.substr(0, cut)) + "\u2026\" (" + std::to_string(characters) + " characters)";
+    std::string shortened = "\"";
+    shortened.append(text.substr(0, cut));
+    return shortened + "\u2026\" (" + std::to_string(characters) + " characters)";
 }
 
 std::string OutputLost(const std::error_code& cause) {
