@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "Messages.h"
+#include "NumberRanges.h"
 #include "TypedNames.h"
 
 namespace vantrel::cli {
@@ -18,8 +19,8 @@ struct CommandName {
 };
 constexpr std::array<CommandName, 3> kCommands{{
     {"show", Command::Show, "show FILE [--json]", "print every value of FILE"},
-    {"diff", Command::Diff, "diff A B [--json]", "list the values that differ between A and B"},
-    {"set", Command::Set, "set FILE NAME=VALUE... [OPTIONS]", "write the named values into FILE, in place"},
+    {"diff", Command::Diff, "diff A B [--json]", "the values that differ between A and B"},
+    {"set", Command::Set, "set FILE NAME=VALUE... [OPTIONS]", "write the named values into FILE"},
 }};
 
 const CommandName& Entry(Command command) {
@@ -259,6 +260,32 @@ std::string MagicUserValues() {
     return Join(names, " and ");
 }
 
+// "(a, b, c)" as words for Wrapped.
+std::vector<std::string> Listed(std::vector<std::string> words) {
+    for (std::size_t n = 0; n + 1 < words.size(); ++n) words[n] += ",";
+    words.front().insert(0, "(");
+    words.back() += ")";
+    return words;
+}
+
+// Each number range of kNumberRanges and the values that have it, one
+// block each: "    0 to 255      mp, max-mp, strength, ...".
+std::string NumberRangeLines() {
+    constexpr std::size_t kLabel = 4, kNames = 18;
+    std::string text;
+    for (const NumberRange& range : kNumberRanges) {
+        std::vector<std::string> names;
+        for (const NamedRow& value : kValueNames)
+            if (fm::kCharacterFields[value.row].encoding == range.encoding) names.emplace_back(value.name);
+        if (names.empty()) continue;
+        for (std::size_t n = 0; n + 1 < names.size(); ++n) names[n] += ",";
+        const std::string label = std::to_string(range.takes.min) + " to " + std::to_string(range.takes.max);
+        text += std::string(kLabel, ' ') + label + std::string(kNames - kLabel - label.size(), ' ') +
+                Wrapped(names, kNames).substr(kNames);
+    }
+    return text;
+}
+
 std::string ProgramHelp() {
     std::string text = UsageLine(std::nullopt) +
                        "\n"
@@ -272,15 +299,16 @@ std::string ProgramHelp() {
         text += line + std::string(c.summary) + "\n";
     }
     text += "\n"
-            "  -h, --help                          this help; COMMAND --help for one command\n"
+            "  -h, --help                          this help; COMMAND --help for a command\n"
             "  --version                           the program's version\n"
             "\n"
-            "Example, the most money in every slot of a game:\n"
+            "Examples, the most money in every slot of a game, and what a change would do:\n"
             "  for f in game.zs?; do vantrel-cli set \"$f\" --max-money; done\n"
+            "  vantrel-cli set game.zs1 hero.level=50 --dry-run\n"
             "\n"
-            "Exit status: 0 done, 1 a value refused or a file problem (the message says\n"
-            "whether the file was changed), 2 a usage error. diff's is diff(1)'s: 0 the\n"
-            "same values, 1 some differ, 2 trouble.\n";
+            "Exit status: 0 done, 1 a value refused, a file problem (the message says\n"
+            "whether the file was changed) or output that cannot be written, 2 a usage\n"
+            "error. diff's is diff(1)'s: 0 the same values, 1 some differ, 2 trouble.\n";
     return text;
 }
 
@@ -317,9 +345,9 @@ std::string SetHelp() {
            "Writes the named values and options into the save state FILE, in place, and\n"
            "nothing else: what is not named keeps its bytes. Unlike a save in the window,\n"
            "which writes every box, options not given leave money, weapons, mana, the\n"
-           "item ring and magic as they are. Every value is checked first, as the\n"
-           "window's save checks it; if one is refused, nothing is written and each\n"
-           "refused value is listed.\n"
+           "item ring and magic as they are. Every value is checked first; if one is\n"
+           "refused, nothing is written and each refused value is listed with what it\n"
+           "takes.\n"
            "\n"
            "Names:\n"
            "  " + Join(std::vector<std::string>(kCharacterNames.begin(), kCharacterNames.end()), ".VALUE, ") +
@@ -328,26 +356,36 @@ std::string SetHelp() {
            "  helmet.N, armor.N, accessory.N   inventory slot N, 1 to " + std::to_string(kSlots) + "\n"
            "\n"
            "Values:\n"
-           "  a number, as typed into the window: hero.level=50 girl.max-hp=300\n"
-           "  a slot takes an item's name as the window lists it (armor.2=Overalls), or\n"
-           "  #N for list position N, #0 being \"Nothing\"; #N is the only way to the\n"
-           "  second of two items with the same name (armor.3=#6).\n"
+           "  a whole number in plain digits, no sign, point or blanks, within its range\n"
+           "  (hero.level=50 girl.max-hp=300):\n" +
+           NumberRangeLines() +
+           "  a slot takes an item's name as the window lists it, in any letter case and\n"
+           "  with ' for \u00B4 (armor.2=overalls, accessory.1=\"Wolf's Band\"), or #N for\n"
+           "  list position N, #0 being \"Nothing\"; #N is the only way to the second of\n"
+           "  two items with the same name (armor.3=#6).\n"
            "\n"
            "Options:\n"
            "  --have-all-items       every item of the item ring\n"
            "  --max-money            the most money\n"
-           "  --weapon NAME          the weapon NAME; again for more weapons\n"
-           "                         (" + Join(WeaponCaptions(), ", ") + ")\n"
+           "  --weapon NAME          the weapon NAME, in any letter case; again for more\n" +
+           Wrapped(Listed(WeaponCaptions()), 25) +
            "  --all-weapons          every weapon\n"
            "  --mana N               mana power N, 1 to " + std::to_string(kManaPowers) + "; again for more\n"
            "  --all-mana             every mana power\n"
            "  --all-magic WHO        all magic for " + Join(MagicUserNames(), " or ") + "; again for both\n"
+           "  --dry-run              check everything, print each value that would change\n"
+           "                         as diff prints it (hero.level: 16 -> 50) and each\n"
+           "                         option given (--max-money: would be written, as its\n"
+           "                         bytes are not read), and write nothing: the file is\n"
+           "                         only read, so whether it can be written is not known\n"
            "\n"
-           "Example:\n"
+           "Examples:\n"
            "  vantrel-cli set game.zs1 hero.level=50 armor.2=Overalls --max-money\n"
+           "  vantrel-cli set game.zs1 hero.level=50 --dry-run\n"
            "\n"
-           "Exit status: 0 written, 1 a value refused or a file problem (the message\n"
-           "says whether the file was changed), 2 a usage error.\n";
+           "Exit status: 0 written (with --dry-run: every value taken), 1 a value\n"
+           "refused, a file problem (the message says whether the file was changed) or\n"
+           "output that cannot be written, 2 a usage error.\n";
 }
 
 }  // namespace

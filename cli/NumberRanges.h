@@ -20,9 +20,9 @@ struct NumberRange {
 };
 
 inline constexpr std::array<NumberRange, 3> kNumberRanges{{
-    {fieldmap::Encoding::Byte, {ValueForm::WholeNumber, 0, 255}},
     {fieldmap::Encoding::Level, {ValueForm::WholeNumber, 1, 256}},  // stored as the byte one below
     {fieldmap::Encoding::Word, {ValueForm::WholeNumber, 0, 65535}},
+    {fieldmap::Encoding::Byte, {ValueForm::WholeNumber, 0, 255}},
 }};
 
 namespace detail {

@@ -565,8 +565,10 @@ TEST_F(Cli, HelpAndVersion) {
     }
     // The names and choices in set's help come from the tables.
     const auto set = RunCli({"set", "--help"});
-    for (const char* part : {"magic-defense", "Boomerang", "Javelin", "1 to 8", "girl or sprite", "#0"})
+    for (const char* part : {"magic-defense", "Boomerang", "Javelin", "1 to 8", "girl or sprite", "#0", "--dry-run",
+                             "1 to 256      level\n", "0 to 65535    hp, max-hp, defense, magic-defense\n"})
         EXPECT_NE(set.out.find(part), std::string::npos) << part;
+    EXPECT_NE(RunCli({"diff", "--help"}).out.find("0 every value the same, 1 some\ndiffer, 2 trouble"), std::string::npos);
 }
 
 }  // namespace
