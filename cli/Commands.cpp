@@ -13,8 +13,8 @@
 #include "Messages.h"
 #include "NumberRanges.h"
 #include "Output.h"
-#include "TypedNames.h"
 #include "StateCodec.h"
+#include "TypedNames.h"
 
 #ifndef VANTREL_VERSION
 #define VANTREL_VERSION "unknown"
