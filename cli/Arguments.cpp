@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <charconv>
 
+#include "Messages.h"
+#include "NumberRanges.h"
+#include "TypedNames.h"
+
 namespace vantrel::cli {
 namespace fm = fieldmap;
 namespace {
@@ -15,8 +19,8 @@ struct CommandName {
 };
 constexpr std::array<CommandName, 4> kCommands{{
     {"show", Command::Show, "show FILE [--json]", "print every value of FILE"},
-    {"diff", Command::Diff, "diff A B [--json]", "list the values that differ between A and B"},
-    {"set", Command::Set, "set FILE NAME=VALUE... [OPTIONS]", "write the named values into FILE, in place"},
+    {"diff", Command::Diff, "diff A B [--json]", "the values that differ between A and B"},
+    {"set", Command::Set, "set FILE NAME=VALUE... [OPTIONS]", "write the named values into FILE"},
     {"formats", Command::Formats, "formats", "list the kinds of state file this program reads"},
 }};
 
@@ -27,22 +31,17 @@ const CommandName& Entry(Command command) {
 constexpr const fm::BoxRun& kWeaponRun = fm::kBoxRuns[kWeaponRow];
 static_assert(kWeaponRun.captions.size() == kWeapons);
 
-bool SameLetters(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 // A weapon by its caption, in any letter case.
 std::optional<std::size_t> FindWeapon(std::string_view name) {
     for (std::size_t k = 0; k < kWeaponRun.captions.size(); ++k)
-        if (SameLetters(kWeaponRun.captions[k], name)) return k;
+        if (SameName(name, kWeaponRun.captions[k])) return k;
     return std::nullopt;
 }
 
 // "girl" or "sprite", in any letter case, as weapons are: the index of chkMagic.
 std::optional<std::size_t> FindMagicUser(std::string_view name) {
     for (std::size_t c = 0; c < kCharacterNames.size(); ++c)
-        if (SameLetters(kCharacterNames[c], name))
+        if (SameName(name, kCharacterNames[c]))
             if (const auto index = fm::kCharacterRecords[c].mpIndex) return static_cast<std::size_t>(*index);
     return std::nullopt;
 }
@@ -72,6 +71,22 @@ std::vector<std::string> MagicUserNames() {
     return names;
 }
 
+// Options of set without a value, and whether a SetOptions has each.
+struct Flag {
+    std::string_view name;
+    void (*apply)(SetOptions&);
+    bool (*given)(const SetOptions&);
+};
+constexpr bool All(const auto& boxes) { return std::find(boxes.begin(), boxes.end(), false) == boxes.end(); }
+constexpr Flag kFlags[] = {
+    {"--have-all-items", [](SetOptions& s) { s.haveAllItems = true; }, [](const SetOptions& s) { return s.haveAllItems; }},
+    {"--max-money", [](SetOptions& s) { s.maxMoney = true; }, [](const SetOptions& s) { return s.maxMoney; }},
+    {"--all-weapons", [](SetOptions& s) { s.weapons.fill(true); }, [](const SetOptions& s) { return All(s.weapons); }},
+    {"--all-mana", [](SetOptions& s) { s.mana.fill(true); }, [](const SetOptions& s) { return All(s.mana); }},
+};
+
+constexpr std::string_view kDryRun = "--dry-run";
+
 // Options of set that take a value.
 enum class ValueOption { Weapon, Mana, Magic };
 struct OptionName {
@@ -98,8 +113,8 @@ public:
         if (first == "help") return Help();
         const auto found = std::find_if(kCommands.begin(), kCommands.end(), [&](const CommandName& c) { return c.name == first; });
         if (found == kCommands.end()) {
-            if (first.starts_with("-")) return UsageError{"unknown option '" + first + "'", std::nullopt};
-            return UsageError{"unknown command '" + first + "'", std::nullopt};
+            if (first.starts_with("-")) return UsageError{"unknown option " + Repeated(first, "'"), std::nullopt};
+            return UsageError{"unknown command " + Repeated(first, "'"), std::nullopt};
         }
         invocation_.command = found->command;
         for (std::size_t i = 1; i < args_.size(); ++i) {
@@ -142,18 +157,12 @@ private:
             invocation_.json = true;
             return std::nullopt;
         }
-        if (invocation_.command != Command::Set) return Fail("unknown option '" + arg + "'");
+        if (invocation_.command != Command::Set) return Fail("unknown option " + Repeated(arg, "'"));
+        if (arg == kDryRun) {
+            invocation_.dryRun = true;
+            return std::nullopt;
+        }
         SetOptions& o = invocation_.options;
-        struct Flag {
-            std::string_view name;
-            void (*apply)(SetOptions&);
-        };
-        static constexpr Flag kFlags[] = {
-            {"--have-all-items", [](SetOptions& s) { s.haveAllItems = true; }},
-            {"--max-money", [](SetOptions& s) { s.maxMoney = true; }},
-            {"--all-weapons", [](SetOptions& s) { s.weapons.fill(true); }},
-            {"--all-mana", [](SetOptions& s) { s.mana.fill(true); }},
-        };
         for (const Flag& flag : kFlags)
             if (flag.name == arg) {
                 flag.apply(o);
@@ -164,7 +173,7 @@ private:
         const auto equals = arg.find('=');
         const std::string_view name = std::string_view(arg).substr(0, equals);
         const auto option = std::find_if(kValueOptions.begin(), kValueOptions.end(), [&](const OptionName& v) { return v.name == name; });
-        if (option == kValueOptions.end()) return Fail("unknown option '" + arg + "'");
+        if (option == kValueOptions.end()) return Fail("unknown option " + Repeated(arg, "'"));
         std::string value;
         if (equals != std::string::npos) {
             value = arg.substr(equals + 1);
@@ -176,19 +185,19 @@ private:
         switch (option->option) {
             case ValueOption::Weapon: {
                 const auto k = FindWeapon(value);
-                if (!k) return Fail("--weapon takes one of " + Join(WeaponCaptions(), ", ") + ", not '" + value + "'");
+                if (!k) return Fail("--weapon takes one of " + Join(WeaponCaptions(), ", ") + ", not " + Repeated(value, "'"));
                 o.weapons[*k] = true;
                 break;
             }
             case ValueOption::Mana: {
                 const auto k = FindManaPower(value);
-                if (!k) return Fail("--mana takes a number from 1 to " + std::to_string(kManaPowers) + ", not '" + value + "'");
+                if (!k) return Fail("--mana takes a number from 1 to " + std::to_string(kManaPowers) + ", not " + Repeated(value, "'"));
                 o.mana[*k] = true;
                 break;
             }
             case ValueOption::Magic: {
                 const auto m = FindMagicUser(value);
-                if (!m) return Fail("--all-magic takes " + Join(MagicUserNames(), " or ") + ", not '" + value + "'");
+                if (!m) return Fail("--all-magic takes " + Join(MagicUserNames(), " or ") + ", not " + Repeated(value, "'"));
                 o.magic[*m] = true;
                 break;
             }
@@ -198,10 +207,10 @@ private:
 
     std::optional<UsageError> Assign(const std::string& arg) {
         const auto equals = arg.find('=');
-        if (equals == std::string::npos) return Fail("'" + arg + "' is not NAME=VALUE; set takes one file");
+        if (equals == std::string::npos) return Fail(Repeated(arg, "'") + " is not NAME=VALUE; set takes one file");
         const std::string name = arg.substr(0, equals);
         const auto field = FindField(name);
-        if (!field) return Fail("there is no field '" + name + "'");
+        if (!field) return Fail("there is no field " + Repeated(name, "'"));
         for (const Assignment& earlier : invocation_.assignments)
             if (earlier.field == *field) return Fail(name + " is given twice");
         invocation_.assignments.push_back({*field, name, arg.substr(equals + 1)});
@@ -212,7 +221,7 @@ private:
         if (invocation_.command == Command::Formats) return CheckFormats();
         const std::size_t wanted = invocation_.command == Command::Diff ? 2 : 1;
         if (invocation_.files.size() < wanted) return *Fail(wanted == 2 ? "diff needs two files" : "no file given");
-        if (invocation_.files.size() > wanted) return *Fail("too many files: '" + invocation_.files[wanted] + "'");
+        if (invocation_.files.size() > wanted) return *Fail("too many files: " + Repeated(invocation_.files[wanted], "'"));
         for (const std::string& file : invocation_.files)
             if (file.empty()) return *Fail("a file name is empty");
         if (invocation_.command == Command::Set && invocation_.assignments.empty() && !invocation_.options.Any())
@@ -260,6 +269,32 @@ std::string MagicUserValues() {
     return Join(names, " and ");
 }
 
+// "(a, b, c)" as words for Wrapped.
+std::vector<std::string> Listed(std::vector<std::string> words) {
+    for (std::size_t n = 0; n + 1 < words.size(); ++n) words[n] += ",";
+    words.front().insert(0, "(");
+    words.back() += ")";
+    return words;
+}
+
+// Each number range of kNumberRanges and the values that have it, one
+// block each: "    0 to 255      mp, max-mp, strength, ...".
+std::string NumberRangeLines() {
+    constexpr std::size_t kLabel = 4, kNames = 18;
+    std::string text;
+    for (const NumberRange& range : kNumberRanges) {
+        std::vector<std::string> names;
+        for (const NamedRow& value : kValueNames)
+            if (fm::kCharacterFields[value.row].encoding == range.encoding) names.emplace_back(value.name);
+        if (names.empty()) continue;
+        for (std::size_t n = 0; n + 1 < names.size(); ++n) names[n] += ",";
+        const std::string label = std::to_string(range.takes.min) + " to " + std::to_string(range.takes.max);
+        text += std::string(kLabel, ' ') + label + std::string(kNames - kLabel - label.size(), ' ') +
+                Wrapped(names, kNames).substr(kNames);
+    }
+    return text;
+}
+
 std::string ProgramHelp() {
     std::string text = UsageLine(std::nullopt) +
                        "\n"
@@ -273,14 +308,16 @@ std::string ProgramHelp() {
         text += line + std::string(c.summary) + "\n";
     }
     text += "\n"
-            "  -h, --help                          this help; COMMAND --help for one command\n"
+            "  -h, --help                          this help; COMMAND --help for a command\n"
             "  --version                           the program's version\n"
             "\n"
-            "Example, the most money in every slot of a game:\n"
+            "Examples, the most money in every slot of a game, and what a change would do:\n"
             "  for f in game.zs?; do vantrel-cli set \"$f\" --max-money; done\n"
+            "  vantrel-cli set game.zs1 hero.level=50 --dry-run\n"
             "\n"
-            "Exit status: 0 done, 1 a value refused or a file problem (the message says\n"
-            "whether the file was changed), 2 a usage error.\n";
+            "Exit status: 0 done, 1 a value refused, a file problem (the message says\n"
+            "whether the file was changed) or output that cannot be written, 2 a usage\n"
+            "error. diff's is diff(1)'s: 0 the same values, 1 some differ, 2 trouble.\n";
     return text;
 }
 
@@ -309,7 +346,11 @@ std::string DiffHelp() {
            "  hero.level: 16 -> 50\n"
            "Prints nothing when they show the same values.\n"
            "\n"
-           "  --json   one JSON object instead: {\"hero.level\": [16, 50], ...}\n";
+           "  --json   one JSON object instead: {\"hero.level\": [16, 50], ...}\n"
+           "\n"
+           "Exit status, as diff(1) and cmp(1) give it: 0 every value the same, 1 some\n"
+           "differ, 2 trouble (a file that cannot be read, a usage error, output that\n"
+           "cannot be written).\n";
 }
 
 std::string SetHelp() {
@@ -318,9 +359,9 @@ std::string SetHelp() {
            "Writes the named values and options into the save state FILE, in place, and\n"
            "nothing else: what is not named keeps its bytes. Unlike a save in the window,\n"
            "which writes every box, options not given leave money, weapons, mana, the\n"
-           "item ring and magic as they are. Every value is checked first, as the\n"
-           "window's save checks it; if one is refused, nothing is written and each\n"
-           "refused value is listed.\n"
+           "item ring and magic as they are. Every value is checked first; if one is\n"
+           "refused, nothing is written and each refused value is listed with what it\n"
+           "takes.\n"
            "\n"
            "Names:\n"
            "  " + Join(std::vector<std::string>(kCharacterNames.begin(), kCharacterNames.end()), ".VALUE, ") +
@@ -329,26 +370,36 @@ std::string SetHelp() {
            "  helmet.N, armor.N, accessory.N   inventory slot N, 1 to " + std::to_string(kSlots) + "\n"
            "\n"
            "Values:\n"
-           "  a number, as typed into the window: hero.level=50 girl.max-hp=300\n"
-           "  a slot takes an item's name as the window lists it (armor.2=Overalls), or\n"
-           "  #N for list position N, #0 being \"Nothing\"; #N is the only way to the\n"
-           "  second of two items with the same name (armor.3=#6).\n"
+           "  a whole number in plain digits, no sign, point or blanks, within its range\n"
+           "  (hero.level=50 girl.max-hp=300):\n" +
+           NumberRangeLines() +
+           "  a slot takes an item's name as the window lists it, in any letter case and\n"
+           "  with ' for \u00B4 (armor.2=overalls, accessory.1=\"Wolf's Band\"), or #N for\n"
+           "  list position N, #0 being \"Nothing\"; #N is the only way to the second of\n"
+           "  two items with the same name (armor.3=#6).\n"
            "\n"
            "Options:\n"
            "  --have-all-items       every item of the item ring\n"
            "  --max-money            the most money\n"
-           "  --weapon NAME          the weapon NAME; again for more weapons\n"
-           "                         (" + Join(WeaponCaptions(), ", ") + ")\n"
+           "  --weapon NAME          the weapon NAME, in any letter case; again for more\n" +
+           Wrapped(Listed(WeaponCaptions()), 25) +
            "  --all-weapons          every weapon\n"
            "  --mana N               mana power N, 1 to " + std::to_string(kManaPowers) + "; again for more\n"
            "  --all-mana             every mana power\n"
            "  --all-magic WHO        all magic for " + Join(MagicUserNames(), " or ") + "; again for both\n"
+           "  --dry-run              check everything, print each value that would change\n"
+           "                         as diff prints it (hero.level: 16 -> 50) and each\n"
+           "                         option given (--max-money: would be written, as its\n"
+           "                         bytes are not read), and write nothing: the file is\n"
+           "                         only read, so whether it can be written is not known\n"
            "\n"
-           "Example:\n"
+           "Examples:\n"
            "  vantrel-cli set game.zs1 hero.level=50 armor.2=Overalls --max-money\n"
+           "  vantrel-cli set game.zs1 hero.level=50 --dry-run\n"
            "\n"
-           "Exit status: 0 written, 1 a value refused or a file problem (the message\n"
-           "says whether the file was changed), 2 a usage error.\n";
+           "Exit status: 0 written (with --dry-run: every value taken), 1 a value\n"
+           "refused, a file problem (the message says whether the file was changed) or\n"
+           "output that cannot be written, 2 a usage error.\n";
 }
 
 std::string FormatsHelp() {
@@ -369,6 +420,26 @@ bool SetOptions::Any() const {
 }
 
 Parsed ParseArguments(std::span<const std::string> args) { return Parser(args).Run(); }
+
+std::vector<std::string> OptionWords(const SetOptions& options) {
+    std::vector<std::string> words;
+    for (const Flag& flag : kFlags)
+        if (flag.given(options)) words.emplace_back(flag.name);
+    auto named = [&](ValueOption option, std::string_view value) {
+        const auto& entry = *std::find_if(kValueOptions.begin(), kValueOptions.end(), [&](const OptionName& v) { return v.option == option; });
+        words.push_back(std::string(entry.name) + " " + std::string(value));
+    };
+    if (!All(options.weapons))
+        for (std::size_t k = 0; k < kWeapons; ++k)
+            if (options.weapons[k]) named(ValueOption::Weapon, kWeaponRun.captions[k]);
+    if (!All(options.mana))
+        for (std::size_t k = 0; k < kManaPowers; ++k)
+            if (options.mana[k]) named(ValueOption::Mana, std::to_string(k + 1));
+    for (std::size_t c = 0; c < kCharacterNames.size(); ++c)
+        if (const auto m = fm::kCharacterRecords[c].mpIndex; m && options.magic[static_cast<std::size_t>(*m)])
+            named(ValueOption::Magic, kCharacterNames[c]);
+    return words;
+}
 
 std::string_view CommandWord(Command command) { return Entry(command).name; }
 

@@ -42,6 +42,7 @@ struct Invocation {
     bool json = false;
     std::vector<Assignment> assignments;
     SetOptions options;
+    bool dryRun = false;  // set: check and show, write nothing
 };
 
 // --help (of the program when `command` is none) or --version.
@@ -59,6 +60,10 @@ using Parsed = std::variant<Invocation, HelpRequest, VersionRequest, UsageError>
 
 // `args` are the arguments after the program's name.
 Parsed ParseArguments(std::span<const std::string> args);
+
+// The options as a command line gives them, one per item: "--max-money",
+// "--weapon Sword", "--all-mana", "--all-magic girl".
+std::vector<std::string> OptionWords(const SetOptions& options);
 
 // The full help of the program, or of one command.
 std::string HelpText(std::optional<Command> command);

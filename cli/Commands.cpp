@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <sstream>
 #include <variant>
 
 #include "Arguments.h"
@@ -11,7 +12,10 @@
 #include "Formats.h"
 #include "Json.h"
 #include "Messages.h"
+#include "NumberRanges.h"
+#include "Output.h"
 #include "StateCodec.h"
+#include "TypedNames.h"
 
 #ifndef VANTREL_VERSION
 #define VANTREL_VERSION "unknown"
@@ -157,23 +161,23 @@ int Show(const Invocation& command, std::ostream& out, std::ostream& err) {
     return kDone;
 }
 
-int Diff(const Invocation& command, std::ostream& out, std::ostream& err) {
-    const auto a = Load(command.files[0], err);
-    const auto b = Load(command.files[1], err);
-    if (!a || !b) return kRefused;
-
+// Each value that differs between `a` and `b`, one "name: a -> b" line
+// each, or one JSON object of [a, b] pairs. Whether any differs.
+bool PrintChanges(const EditorFields& a, const EditorFields& b, bool asJson, std::ostream& out) {
+    bool any = false;
     JsonWriter json;
     json.BeginObject();
     for (const FieldRef& field : AllFields()) {
-        Shown before = ShownValue(*a, field);
-        Shown after = ShownValue(*b, field);
+        Shown before = ShownValue(a, field);
+        Shown after = ShownValue(b, field);
         if (SameValue(before, after)) continue;
+        any = true;
         // Two entries of one name ("Kung Fu Suit") differ by position only.
         if (before.text == after.text) {
             before.text += " (#" + std::to_string(*before.position) + ")";
             after.text += " (#" + std::to_string(*after.position) + ")";
         }
-        if (command.json) {
+        if (asJson) {
             json.Key(NameOf(field));
             json.BeginArray();
             WriteValue(json, before);
@@ -184,13 +188,21 @@ int Diff(const Invocation& command, std::ostream& out, std::ostream& err) {
         }
     }
     json.EndObject();
-    if (command.json) out << json.Text() << "\n";
-    return kDone;
+    if (asJson) out << json.Text() << "\n";
+    return any;
+}
+
+int Diff(const Invocation& command, std::ostream& out, std::ostream& err) {
+    const auto a = Load(command.files[0], err);
+    const auto b = Load(command.files[1], err);
+    if (!a || !b) return kTrouble;
+    return PrintChanges(*a, *b, command.json, out) ? kDiffers : kSame;
 }
 
 // ---- Writing -------------------------------------------------------------
 
-// A slot's value: an entry's text, the first entry of that text, or #N.
+// A slot's value: an entry's name, typed as SameName takes it (the first
+// entry of that name), or #N.
 std::optional<int> SlotPosition(const fm::EquipmentRun& run, std::string_view value) {
     if (value.starts_with('#')) {
         int position = 0;
@@ -199,7 +211,7 @@ std::optional<int> SlotPosition(const fm::EquipmentRun& run, std::string_view va
         if (error != std::errc{} || at != end || value.size() == 1) return std::nullopt;
         return position;  // the codec checks the range, as for the window's lists
     }
-    const auto found = std::find(run.items.begin(), run.items.end(), value);
+    const auto found = std::find_if(run.items.begin(), run.items.end(), [&](std::string_view item) { return SameName(value, item); });
     if (found == run.items.end()) return std::nullopt;
     return static_cast<int>(found - run.items.begin());
 }
@@ -211,13 +223,21 @@ std::string ItemChoices(const fm::EquipmentRun& run) {
 }
 
 // Puts each NAME=VALUE into `fields` and selects it. What the codec would
-// not see (a slot name that is not in the list) is refused here.
+// not see (a slot name that is not in the list) or would store as another
+// number (70000, -1, 3.5) is refused here.
 void TakeValues(const Invocation& command, EditorFields& fields, FieldSelection& selection,
                 std::vector<std::optional<std::string>>& refusal) {
     for (std::size_t i = 0; i < command.assignments.size(); ++i) {
         const Assignment& assignment = command.assignments[i];
         if (const auto* text = std::get_if<TextFieldRef>(&assignment.field)) {
-            *fm::TextOf(fields, fm::kCharacterFields[text->field], text->character) = assignment.value;
+            const fm::CharacterField& field = fm::kCharacterFields[text->field];
+            const Accepted& range = RangeOf(field.encoding);
+            auto number = NumberInRange(assignment.value, range);
+            if (!number) {
+                refusal[i] = Takes(range);
+                continue;
+            }
+            *fm::TextOf(fields, field, text->character) = std::move(*number);
         } else {
             const auto& ref = std::get<SlotRef>(assignment.field);
             const auto& run = fm::kEquipmentRuns[ref.run];
@@ -240,7 +260,30 @@ void TakeOptions(const SetOptions& options, EditorFields& fields, FieldSelection
     fields.chkMagic = selection.magic = options.magic;
 }
 
-int Set(const Invocation& command, std::ostream& err) {
+// set --dry-run, once every value is taken: the file is read, never opened
+// for writing, and each value that would change is printed as diff prints
+// it. The options' bytes are never read, so each is listed as written.
+int DryRun(const Invocation& command, const EditorFields& taken, const FieldSelection& selection, std::ostream& out,
+           std::ostream& err) {
+    const auto before = Load(command.files[0], err);
+    if (!before) return kRefused;
+    EditorFields after = *before;
+    for (const FieldRef& field : selection.fields) {
+        if (const auto* text = std::get_if<TextFieldRef>(&field)) {
+            const auto& row = fm::kCharacterFields[text->field];
+            *fm::TextOf(after, row, text->character) = *fm::TextOf(taken, row, text->character);
+        } else {
+            const auto& ref = std::get<SlotRef>(field);
+            const auto lists = fm::kEquipmentRuns[ref.run].lists;
+            (after.*lists)[static_cast<std::size_t>(ref.slot)] = (taken.*lists)[static_cast<std::size_t>(ref.slot)];
+        }
+    }
+    PrintChanges(*before, after, false, out);
+    for (const std::string& option : OptionWords(command.options)) out << option << ": would be written\n";
+    return kDone;
+}
+
+int Set(const Invocation& command, std::ostream& out, std::ostream& err) {
     const std::filesystem::path file(command.files[0]);
     EditorFields fields;
     FieldSelection selection;
@@ -264,6 +307,7 @@ int Set(const Invocation& command, std::ostream& err) {
         err << kProgram << ": " << RefusedValues(command.files[0], refused) << "\n";
         return kRefused;
     }
+    if (command.dryRun) return DryRun(command, fields, selection, out, err);
 
     // No window read the file before: it is read and written under one lock.
     const auto written = SaveState(file, fields, selection, nullptr);
@@ -274,10 +318,7 @@ int Set(const Invocation& command, std::ostream& err) {
     return kDone;
 }
 
-}  // namespace
-
-int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    const Parsed parsed = ParseArguments(args);
+int Dispatch(const Parsed& parsed, std::ostream& out, std::ostream& err) {
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
         err << UsageProblem(*usage);
         return kUsage;
@@ -294,10 +335,21 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
     switch (command.command) {
         case Command::Show: return Show(command, out, err);
         case Command::Diff: return Diff(command, out, err);
-        case Command::Set: return Set(command, err);
+        case Command::Set: return Set(command, out, err);
         case Command::Formats: ListFormats(out); return kDone;
     }
     return kUsage;
+}
+
+}  // namespace
+
+int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    const Parsed parsed = ParseArguments(args);
+    std::ostringstream printed;
+    const int status = Dispatch(parsed, printed, err);
+    if (Deliver(printed.view(), out, err)) return status;
+    const auto* command = std::get_if<Invocation>(&parsed);
+    return command && command->command == Command::Diff ? kTrouble : kRefused;
 }
 
 }  // namespace vantrel::cli

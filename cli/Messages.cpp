@@ -1,5 +1,6 @@
 #include "Messages.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "Containers.h"
@@ -9,9 +10,13 @@ namespace {
 
 std::string Prefix() { return std::string(kProgram) + ": "; }
 
+// Built by appending: g++ 12 at -O3 warns (-Wrestrict, wrongly) about
+// a literal put in front of a temporary string.
 std::string Quoted(const std::filesystem::path& path) {
     const std::u8string utf8 = path.u8string();
-    return "\"" + std::string(utf8.begin(), utf8.end()) + "\"";
+    std::string quoted = "\"";
+    quoted.append(utf8.begin(), utf8.end());
+    return quoted += '"';
 }
 
 std::string Cause(const Error& error) { return error.system ? error.system.message() : "unknown error"; }
@@ -153,13 +158,35 @@ std::string RefusedValues(const std::string& file, const std::vector<RefusedValu
     std::string text = "nothing was written to " + Quoted(file) + ", because " +
                        (refused.size() == 1 ? "this value is refused:" : "these values are refused:");
     for (const RefusedValue& value : refused)
-        text += "\n  " + value.name + "=" + value.text + ": give " + value.takes;
+        text += "\n  " + value.name + "=" + Repeated(value.text) + ": give " + value.takes;
     return text;
 }
 
 std::string UsageProblem(const UsageError& error) {
-    std::string help = std::string(kProgram) + (error.command ? " " + std::string(CommandWord(*error.command)) : "") + " --help";
+    std::string help(kProgram);
+    if (error.command) help.append(" ").append(CommandWord(*error.command));
+    help += " --help";
     return Prefix() + error.message + "\n" + UsageLine(error.command) + "Try '" + help + "' for more.\n";
+}
+
+std::string Repeated(std::string_view text, std::string_view quote) {
+    // Characters as UTF-8 has them: continuation bytes start none.
+    constexpr std::size_t kShown = 40;
+    std::size_t characters = 0, cut = text.size();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (characters == kShown) cut = std::min(cut, i);
+        ++characters;
+    }
+    if (characters <= kLongText) return std::string(quote) + std::string(text) + std::string(quote);
+    std::string shortened = "\"";
+    shortened.append(text.substr(0, cut));
+    return shortened + "\u2026\" (" + std::to_string(characters) + " characters)";
+}
+
+std::string OutputLost(const std::error_code& cause) {
+    return "cannot write the output: " + (cause ? cause.message() : std::string("the write failed")) +
+           ". Check where standard output goes and run the command again.";
 }
 
 }  // namespace vantrel::cli

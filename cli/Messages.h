@@ -2,7 +2,10 @@
 // values, file problems and usage errors, worded from the codec's facts.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "Arguments.h"
@@ -29,5 +32,15 @@ std::string RefusedValues(const std::string& file, const std::vector<RefusedValu
 std::string Takes(const Accepted& accepted);
 
 std::string UsageProblem(const UsageError& error);
+
+// Text the user typed, as a message repeats it: between `quote`s, or, when
+// it is longer than kLongText characters, its start between double quotes
+// and its length: "aaaa…" (300 characters).
+inline constexpr std::size_t kLongText = 60;
+std::string Repeated(std::string_view text, std::string_view quote = "");
+
+// Standard output could not take what the command printed; `cause` is
+// the system's error, where there was one.
+std::string OutputLost(const std::error_code& cause);
 
 }  // namespace vantrel::cli

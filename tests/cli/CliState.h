@@ -11,7 +11,7 @@
 namespace vantrel::testing {
 
 // Record offsets, relative to a character's base.
-inline constexpr std::uint32_t kLevel = 0, kHP = 1, kMaxHP = 3, kDefense = 36;
+inline constexpr std::uint32_t kLevel = 0, kHP = 1, kMaxHP = 3, kMP = 5, kDefense = 36;
 
 inline Bytes CliState() {
     Bytes bytes = PatternState();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "RunCli.h"
 #include "CliState.h"
@@ -127,7 +128,11 @@ TEST_F(Cli, SetSlotsByNameAndByPosition) {
     for (const Case& c : {Case{"armor.4=#6", kArmor + 3, 27}, Case{"armor.4=Kung Fu Suit", kArmor + 3, 23},
                           Case{"armor.1=#0", kArmor + 0, 0xFF}, Case{"helmet.1=Nothing", kHelmets, 0xFF},
                           Case{"helmet.11=Faerie Helm", kHelmets + 10, 20},
-                          Case{"accessory.3=Imp\u00B4s Ring", kAccessories + 2, 60}, Case{"accessory.11=#20", kAccessories + 10, 62}}) {
+                          Case{"accessory.3=Imp\u00B4s Ring", kAccessories + 2, 60}, Case{"accessory.11=#20", kAccessories + 10, 62},
+                          // Names in any letter case, a plain apostrophe for U+00B4 and the other way round.
+                          Case{"accessory.1=wolf's band", kAccessories, 47}, Case{"accessory.4=WOLF\u00B4S BAND", kAccessories + 3, 47},
+                          Case{"accessory.5=faerie\u00B4s ring", kAccessories + 4, 43}, Case{"accessory.6=dragon RING", kAccessories + 5, 58},
+                          Case{"armor.8=kung fu suit", kArmor + 7, 23}, Case{"helmet.5=GOLDEN TIARA", kHelmets + 4, 7}}) {
         SCOPED_TRACE(c.assignment);
         const std::string file = File();
         const auto run = RunCli({"set", file, c.assignment});
@@ -177,8 +182,10 @@ TEST_F(Cli, RefusedValueWritesNothingAndNamesEachField) {
     const std::vector<Case> cases{
         {{"hero.strength=300"}, {"hero.strength=300", "0 to 255"}},
         {{"hero.hp=5", "girl.level=abc", "--max-money", "armor.3=Overall", "sprite.defense=", "helmet.2=#21"},
-         {"girl.level=abc", "0 to 256", "armor.3=Overall", "Overalls", "sprite.defense=", "0 to 65535", "helmet.2=#21", "#20"}},
+         {"girl.level=abc", "1 to 256", "armor.3=Overall", "Overalls", "sprite.defense=", "0 to 65535", "helmet.2=#21", "#20"}},
         {{"girl.mp=-1", "sprite.evade=2.5"}, {"girl.mp=-1", "sprite.evade=2.5"}},
+        {{"accessory.1=Wolfs Band", "accessory.2=Wolf`s Band", "armor.5=Kung  Fu Suit"},
+         {"accessory.1=Wolfs Band", "accessory.2=Wolf`s Band", "armor.5=Kung  Fu Suit"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.values.front());
@@ -194,20 +201,155 @@ TEST_F(Cli, RefusedValueWritesNothingAndNamesEachField) {
     }
 }
 
-// Word fields take what the window's save takes: numbers rounded half to
-// even, negative numbers and numbers past 16 bits by the byte-pair rule.
-TEST_F(Cli, WordValuesTakeWhatTheSaveTakes) {
-    struct Case {
-        const char* value;
-        std::uint8_t low, high;
+// A value longer than a message should repeat is quoted cut short, on a
+// character boundary, with its length; one of kLongText characters is
+// repeated whole.
+TEST_F(Cli, LongValuesAreQuotedCutShort) {
+    const std::string file = File();
+    auto times = [](std::string_view text, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += text;
+        return out;
     };
-    for (const Case& c : {Case{"999", 0xE7, 0x03}, Case{"2.5", 0x02, 0x00}, Case{"-1", 0xFF, 0xFF}, Case{"65536", 0x00, 0x10}}) {
-        SCOPED_TRACE(c.value);
-        const std::string file = File();
-        const auto run = RunCli({"set", file, std::string("hero.defense=") + c.value});
-        EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_TRUE(SameBytes(With(CliState(), {{kHero + kDefense, c.low}, {kHero + kDefense + 1, c.high}}), ReadAll(file)));
+    struct Case {
+        std::vector<std::string> args;
+        std::string typed;  // as the user gave it
+        int status;
+        std::string length;  // "(N characters)", or empty when repeated whole
+    };
+    const std::string long300 = times("a", 300), umlauts = "x" + times("\u00E4", 60), exact = times("b", 60);
+    const std::vector<Case> cases{
+        {{"set", file, "armor.2=" + long300}, long300, 1, "(300 characters): give an item"},
+        {{"set", file, "hero.level=" + umlauts}, umlauts, 1, "(61 characters): give a whole number"},
+        {{"set", file, "girl.hp=" + exact}, exact, 1, ""},
+        {{"set", file, "--weapon", times("x", 70)}, times("x", 70), 2, "(70 characters)\n"},
+        {{"set", file, times("y", 300) + "=1"}, times("y", 300), 2, "(300 characters)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[2].substr(0, 12));
+        const auto run = RunCli(c.args);
+        EXPECT_EQ(run.status, c.status);
+        if (c.length.empty()) {
+            EXPECT_NE(run.err.find(c.typed + ": give"), std::string::npos) << run.err;
+            continue;
+        }
+        EXPECT_EQ(run.err.find(c.typed), std::string::npos) << run.err;
+        const auto end = run.err.find("\u2026\" " + c.length);
+        ASSERT_NE(end, std::string::npos) << run.err;
+        const auto start = run.err.rfind('"', end);
+        ASSERT_NE(start, std::string::npos) << run.err;
+        const std::string shown = run.err.substr(start + 1, end - start - 1);
+        EXPECT_FALSE(shown.empty());
+        EXPECT_TRUE(c.typed.starts_with(shown)) << shown;
+        EXPECT_NE(static_cast<unsigned char>(c.typed[shown.size()]) & 0xC0, 0x80) << "cut inside a character: " << shown;
     }
+    EXPECT_TRUE(SameBytes(CliState(), ReadAll(file)));
+}
+
+// Numbers are plain digits within the range each field stores as itself;
+// anything else, which the window's save would store as some other number,
+// is refused with that range, and the file keeps its bytes.
+TEST_F(Cli, NumbersOutsideTheirRangeAreRefused) {
+    using Changes = std::map<std::uint32_t, std::uint8_t>;
+    struct Case {
+        std::string assignment;
+        std::optional<Changes> stored;  // none: refused
+        std::string range;              // what the refusal gives
+    };
+    const std::string words = "0 to 65535", bytes = "0 to 255", levels = "1 to 256";
+    const std::vector<Case> cases{
+        {"hero.hp=65535", Changes{{kHero + kHP, 0xFF}, {kHero + kHP + 1, 0xFF}}, ""},
+        {"hero.hp=0", Changes{{kHero + kHP, 0x00}, {kHero + kHP + 1, 0x00}}, ""},
+        {"sprite.defense=0300", Changes{{kSprite + kDefense, 0x2C}, {kSprite + kDefense + 1, 0x01}}, ""},
+        {"hero.level=1", Changes{{kHero + kLevel, 0}}, ""},
+        {"hero.level=256", Changes{{kHero + kLevel, 255}}, ""},
+        {"girl.mp=255", Changes{{kGirl + kMP, 255}}, ""},
+        {"hero.strength=0", Changes{{kHero + kStrength, 0}}, ""},
+        {"hero.hp=70000", std::nullopt, words},
+        {"hero.hp=65536", std::nullopt, words},
+        {"hero.hp=-1", std::nullopt, words},
+        {"hero.hp=3.5", std::nullopt, words},
+        {"hero.hp=+5", std::nullopt, words},
+        {"hero.hp= 5", std::nullopt, words},
+        {"hero.hp=5 ", std::nullopt, words},
+        {"hero.hp=", std::nullopt, words},
+        {"hero.hp=0x10", std::nullopt, words},
+        {"girl.max-hp=" + std::string(30, '9'), std::nullopt, words},
+        {"hero.level=0", std::nullopt, levels},
+        {"hero.level=257", std::nullopt, levels},
+        {"hero.strength=256", std::nullopt, bytes},
+        {"girl.mp=-0", std::nullopt, bytes},
+        {"sprite.max-mp=1e2", std::nullopt, bytes},
+        {"sprite.evade=\u0663", std::nullopt, bytes},  // a digit of another script
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assignment);
+        const std::string file = File();
+        const auto run = RunCli({"set", file, c.assignment});
+        if (c.stored) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_TRUE(SameBytes(With(CliState(), *c.stored), ReadAll(file)));
+        } else {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(run.err.find(c.assignment + ": give a whole number from " + c.range + "\n"), std::string::npos) << run.err;
+            EXPECT_TRUE(SameBytes(CliState(), ReadAll(file)));
+        }
+    }
+}
+
+// set --dry-run checks as set does and prints what set would change, as
+// diff prints it, without opening the file for writing: a read-only file
+// keeps its bytes and its modification time.
+TEST_F(Cli, DryRunPrintsTheChangesAndWritesNothing) {
+    std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);  // reachable by the other user
+    const std::string file = File("readonly.zs1");
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+    chmod(file.c_str(), 0444);
+    auto modified = [&] {
+        struct stat st {};
+        stat(file.c_str(), &st);
+        return std::pair(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    };
+    const auto before = modified();
+    const RunOptions unprivileged{As::Unprivileged, std::nullopt};
+
+    const std::vector<std::string> values{"hero.level=050", "hero.hp=999", "armor.6=#2", "accessory.1=wolf's band"};
+    std::vector<std::string> args{"set", file, "--dry-run"};
+    args.insert(args.end(), values.begin(), values.end());
+    for (const char* option : {"--max-money", "--weapon", "sword", "--all-magic=Girl"}) args.push_back(option);
+    const auto run = RunCli(args, unprivileged);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string changes =
+        "hero.level: 16 -> 50\n"
+        "armor.6: Kung Fu Suit (#6) -> Kung Fu Suit (#2)\n"
+        "accessory.1: Nothing -> Wolf\u00B4s Band\n";
+    EXPECT_EQ(run.out, changes + "--max-money: would be written\n--weapon Sword: would be written\n--all-magic girl: would be written\n");
+
+    // What it printed is what set then changes.
+    const std::string copy = File("copy.zs1");
+    std::vector<std::string> set{"set", copy};
+    set.insert(set.end(), values.begin(), values.end());
+    ASSERT_EQ(RunCli(set).status, 0);
+    EXPECT_EQ(RunCli({"diff", File("original.zs1"), copy}).out, changes);
+
+    // Refused values and file problems as set has them, and no output.
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    for (const Case& c : {Case{{"set", file, "--dry-run", "hero.level=0"}, "hero.level=0: give a whole number from 1 to 256"},
+                          Case{{"set", file, "armor.2=Overall", "--dry-run", "--max-money"}, "armor.2=Overall: give an item"},
+                          Case{{"set", (dir_.path() / "missing.zs1").string(), "--dry-run", "--max-money"}, "no such file"}}) {
+        SCOPED_TRACE(c.err);
+        const auto refused = RunCli(c.args, unprivileged);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_NE(refused.err.find(c.err), std::string::npos) << refused.err;
+    }
+    EXPECT_TRUE(SameBytes(CliState(), ReadAll(file)));
+    EXPECT_EQ(modified(), before);
 }
 
 // ---- file problems -------------------------------------------------------
@@ -226,7 +368,7 @@ TEST_F(Cli, FileProblemsExitOneAndChangeNothing) {
     const std::vector<Case> cases{
         {{"show", shortFile}, "too short"},         {{"set", shortFile, "hero.level=5"}, "too short"},
         {{"show", missing}, "no such file"},        {{"set", missing, "--max-money"}, "no such file"},
-        {{"diff", missing, shortFile}, "missing.zs1"}, {{"show", folder, "--json"}, "folder"},
+        {{"show", folder, "--json"}, "folder"},
         {{"set", folder, "--all-mana"}, "folder"},    {{"set", missingUnicode, "hero.hp=1"}, "no such file"},
     };
     for (const Case& c : cases) {
@@ -291,16 +433,54 @@ TEST_F(Cli, DiffListsEachValueThatDiffers) {
     const std::string b = File("b.zs1", With(CliState(), {{kHero + kLevel, 49}, {kGirl + kMaxHP, 0x2C}, {kGirl + kMaxHP + 1, 0x01},
                                                          {kArmor + 1, 23}, {kArmor + 5, 23}, {kHelmets + 3, 0xFE}}));
     const auto run = RunCli({"diff", a, b});
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.out,
               "hero.level: 16 -> 50\n"
               "girl.max-hp: " + std::to_string(CliState()[kGirl + kMaxHP] | CliState()[kGirl + kMaxHP + 1] << 8) + " -> 300\n"
               "armor.2: Overalls -> Kung Fu Suit\n"
               "armor.6: Kung Fu Suit (#6) -> Kung Fu Suit (#2)\n");
     const auto json = RunCli({"diff", a, b, "--json"});
-    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.status, 1) << json.err;
     EXPECT_EQ(json.out.rfind("{\"hero.level\": [16, 50], \"girl.max-hp\": ", 0), 0u) << json.out;
     EXPECT_NE(json.out.find("\"armor.2\": [\"Overalls\", \"Kung Fu Suit\"]"), std::string::npos) << json.out;
+}
+
+// diff's exit status is diff(1)'s: 0 when every value is the same (bytes
+// that show the same value count as the same), 1 when one differs, 2 when
+// a file cannot be read or the output is lost.
+TEST_F(Cli, DiffExitStatusSaysWhetherValuesDiffer) {
+    const std::string a = File("a.zs1");
+    const std::string equipped = File("equipped.zs1", With(CliState(), {{kHelmets + 3, 0xFE}}));  // another byte outside the list
+    const std::string other = File("other.zs1", With(CliState(), {{kHero + kStrength, 1}}));
+    const std::string shortFile = File("short.zs1", Bytes(kStateSize - 1, 0));
+    const std::string missing = (dir_.path() / "missing.zs1").string();
+    using Output = RunOptions::Output;
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;  // a part of it, or empty for none
+        Output output = Output::Collected;
+    };
+    std::vector<Case> cases{
+        {{"diff", a, equipped}, 0, ""},
+        {{"diff", a, other, "--json"}, 1, ""},
+        {{"diff", missing, a}, 2, "missing.zs1\": no such file"},
+        {{"diff", a, shortFile, "--json"}, 2, "too short"},
+        {{"diff", a, dir_.path().string()}, 2, "a folder"},
+    };
+    if (std::filesystem::exists("/dev/full")) cases.push_back({{"diff", a, other}, 2, "cannot write the output", Output::Full});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::filesystem::path(c.args[1]).filename().string() + " " + std::filesystem::path(c.args[2]).filename().string());
+        RunOptions options;
+        options.output = c.output;
+        const auto run = RunCli(c.args, options);
+        EXPECT_EQ(run.status, c.status);
+        if (c.err.empty()) {
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        }
+    }
 }
 
 // ---- formats -------------------------------------------------------------
@@ -370,6 +550,8 @@ TEST_F(Cli, UsageErrorsExitTwoAndTouchNothing) {
         {"set", file, "--weapon", "Sling"},
         {"set", file, "--all-magic", "hero"},
         {"set", file, "--json", "--max-money"},
+        {"set", file, "--dry-run"},
+        {"show", file, "--dry-run"},
         {"help", "frobnicate"},
         {"formats", file},
         {"formats", "--json"},
@@ -384,6 +566,43 @@ TEST_F(Cli, UsageErrorsExitTwoAndTouchNothing) {
         EXPECT_NE(run.err.find("Usage: vantrel-cli"), std::string::npos) << run.err;
     }
     EXPECT_TRUE(SameBytes(CliState(), ReadAll(file)));
+}
+
+// Output that is lost is a failure with a message, never exit 0: a full
+// disk, and a standard output that is closed. A command with nothing to
+// print does not fail on it.
+TEST_F(Cli, LostOutputIsReported) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+    using Output = RunOptions::Output;
+    const std::string file = File();
+    const std::string full = "No space left on device", closed = "Bad file descriptor";
+    struct Case {
+        std::vector<std::string> args;
+        Output output;
+        std::string cause;
+    };
+    const std::vector<Case> cases{
+        {{"show", file}, Output::Full, full},       {{"show", file, "--json"}, Output::Closed, closed},
+        {{"--help"}, Output::Full, full},           {{"set", "--help"}, Output::Closed, closed},
+        {{"--version"}, Output::Full, full},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.output == Output::Full ? " >/dev/full" : " >&-"));
+        RunOptions options;
+        options.output = c.output;
+        const auto run = RunCli(c.args, options);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.rfind("vantrel-cli: cannot write the output: " + c.cause + ".", 0), 0u) << run.err;
+    }
+
+    RunOptions nowhere;
+    nowhere.output = Output::Closed;
+    const auto set = RunCli({"set", file, "hero.level=50"}, nowhere);
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_TRUE(SameBytes(With(CliState(), {{kHero + kLevel, 49}}), ReadAll(file)));
+    nowhere.output = Output::Full;
+    const auto same = RunCli({"diff", file, file}, nowhere);
+    EXPECT_EQ(same.status, 0) << same.err;
 }
 
 TEST_F(Cli, HelpAndVersion) {
@@ -406,8 +625,10 @@ TEST_F(Cli, HelpAndVersion) {
     }
     // The names and choices in set's help come from the tables.
     const auto set = RunCli({"set", "--help"});
-    for (const char* part : {"magic-defense", "Boomerang", "Javelin", "1 to 8", "girl or sprite", "#0"})
+    for (const char* part : {"magic-defense", "Boomerang", "Javelin", "1 to 8", "girl or sprite", "#0", "--dry-run",
+                             "1 to 256      level\n", "0 to 65535    hp, max-hp, defense, magic-defense\n"})
         EXPECT_NE(set.out.find(part), std::string::npos) << part;
+    EXPECT_NE(RunCli({"diff", "--help"}).out.find("0 every value the same, 1 some\ndiffer, 2 trouble"), std::string::npos);
 }
 
 }  // namespace

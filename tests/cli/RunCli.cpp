@@ -49,6 +49,12 @@ CliRun RunProgram(const std::string& program, const std::vector<std::string>& ar
         dup2(outPipe[1], STDOUT_FILENO);
         dup2(errPipe[1], STDERR_FILENO);
         close(outPipe[0]), close(outPipe[1]), close(errPipe[0]), close(errPipe[1]);
+        if (options.output == RunOptions::Output::Closed) close(STDOUT_FILENO);
+        if (options.output == RunOptions::Output::Full) {
+            const int full = open("/dev/full", O_WRONLY);
+            if (full < 0 || dup2(full, STDOUT_FILENO) < 0) _exit(127);
+            close(full);
+        }
         if (options.as == As::Unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(127);
         if (options.fileSizeLimit) {
             const rlimit limit{static_cast<rlim_t>(*options.fileSizeLimit), static_cast<rlim_t>(*options.fileSizeLimit)};

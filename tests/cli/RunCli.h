@@ -23,6 +23,9 @@ struct RunOptions {
     As as = As::Caller;
     // A limit on the size of files it writes (ulimit -f), in bytes.
     std::optional<std::uint64_t> fileSizeLimit;
+    // Where its standard output goes: a pipe the run collects, /dev/full
+    // (every write fails with ENOSPC), or nowhere, the descriptor closed.
+    enum class Output { Collected, Full, Closed } output = Output::Collected;
 };
 
 CliRun RunCli(const std::vector<std::string>& args, const RunOptions& options = {});
