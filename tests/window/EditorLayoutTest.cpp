@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "Controls.h"
+#include "FontFamily.h"
 #include "TabStrip.h"
 #include "frmEditor.h"
 
@@ -481,7 +482,7 @@ TEST_F(EditorTest, BoxesHaveTheirCaptionsColoursAndFonts) {
         EXPECT_DOUBLE_EQ(box->font().pointSizeF(), look.points);
         // The face drawn: "MS Sans Serif" or one of about its width in its place.
         const QFontInfo face(box->font());
-        EXPECT_TRUE(kSansSerifFaces.contains(face.family())) << face.family().toStdString();
+        EXPECT_TRUE(kSansSerifFaces.contains(test::FamilyWithoutFoundry(face.family()))) << face.family().toStdString();
         EXPECT_TRUE(face.bold());
         EXPECT_NEAR(face.pointSizeF(), look.points, 0.5);
         // The face is painted in its colour beside the caption.
