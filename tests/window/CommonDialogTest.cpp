@@ -17,6 +17,7 @@ namespace vantrel {
 namespace {
 
 struct FilterCase {
+    const char* name;
     const char* filter;
     const char* nameFilter;
 };
@@ -27,15 +28,16 @@ TEST_P(NameFilterTest, TurnsPairsIntoQtNameFilters) {
     EXPECT_EQ(NameFilterFromFilter(QString::fromUtf8(GetParam().filter)).toStdString(), GetParam().nameFilter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Filters, NameFilterTest,
-                         ::testing::Values(FilterCase{"Zsnes Save State|*.zs*|", "Zsnes Save State (*.zs*)"},
-                                           FilterCase{"Zsnes Save State|*.zs*", "Zsnes Save State (*.zs*)"},
-                                           FilterCase{"Text|*.txt|All|*.*|", "Text (*.txt);;All (*.*)"},
-                                           FilterCase{"Pictures|*.bmp;*.png|", "Pictures (*.bmp *.png)"},
-                                           FilterCase{"Lonely|", ""},
-                                           FilterCase{"Text|*.txt|Lonely", "Text (*.txt)"},
-                                           FilterCase{"Empty||", ""},
-                                           FilterCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Filters, NameFilterTest,
+    ::testing::Values(FilterCase{"OnePair", "Zsnes Save State|*.zs*|", "Zsnes Save State (*.zs*)"},
+                      FilterCase{"NoClosingBar", "Zsnes Save State|*.zs*", "Zsnes Save State (*.zs*)"},
+                      FilterCase{"TwoPairs", "Text|*.txt|All|*.*|", "Text (*.txt);;All (*.*)"},
+                      FilterCase{"TwoPatterns", "Pictures|*.bmp;*.png|", "Pictures (*.bmp *.png)"},
+                      FilterCase{"DescriptionAlone", "Lonely|", ""},
+                      FilterCase{"TrailingDescription", "Text|*.txt|Lonely", "Text (*.txt)"},
+                      FilterCase{"EmptyPattern", "Empty||", ""}, FilterCase{"Empty", "", ""}),
+    [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
 
 // Records what the dialog was asked and answers as told.
 class ScriptedChooser final : public FileChooser {
