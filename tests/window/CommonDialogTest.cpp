@@ -6,9 +6,13 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <filesystem>
+#include <pwd.h>
+#include <unistd.h>
 
 #include "CommonDialog.h"
 #include "ModalHelper.h"
@@ -125,6 +129,55 @@ TEST(DialogFileChooserTest, RealDialogIsModalToItsOwnerAndTakesExistingFiles) {
             EXPECT_EQ(chosen, path);
         else
             EXPECT_FALSE(chosen.has_value());
+    }
+}
+
+// The dialog keeps its history (the folder last visited) in QtProject.conf.
+// Every test has a home of its own: the file goes there, and the one in the
+// user's own home, from the user database rather than $HOME, stays as it was.
+TEST(DialogFileChooserTest, KeepsItsHistoryInTheTestsHomeNotTheUsers) {
+    const passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    const std::filesystem::path usersHome = user->pw_dir;
+    const std::filesystem::path home = qEnvironmentVariable("HOME").toStdString();
+    const std::filesystem::path config = qEnvironmentVariable("XDG_CONFIG_HOME").toStdString();
+    std::error_code error;
+    ASSERT_FALSE(std::filesystem::equivalent(home, usersHome, error))
+        << "the tests run in the user's home " << home << "; ctest gives each a home of its own";
+    ASSERT_EQ(config.parent_path(), home) << "the configuration folder " << config << " is outside the test's home";
+
+    const std::filesystem::path ours = config / "QtProject.conf";
+    const std::filesystem::path theirs = usersHome / ".config" / "QtProject.conf";
+    std::filesystem::remove(ours, error);
+    const bool theyHadOne = std::filesystem::exists(theirs);
+    const auto theirTime = theyHadOne ? std::filesystem::last_write_time(theirs) : std::filesystem::file_time_type{};
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("slot.zs1"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QWidget owner;
+    owner.show();
+    test::WhenModalAppears([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+        dialog->setDirectory(dir.path());
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    ASSERT_EQ(DialogFileChooser().ChooseFileToOpen(&owner, QStringLiteral("Zsnes Save State (*.zs*)")), path);
+
+    ASSERT_TRUE(std::filesystem::exists(ours)) << ours;
+    const QSettings history(QString::fromStdString(ours.string()), QSettings::IniFormat);
+    EXPECT_TRUE(history.value(QStringLiteral("FileDialog/lastVisited")).toString().contains(dir.path()))
+        << history.value(QStringLiteral("FileDialog/lastVisited")).toString().toStdString();
+    EXPECT_EQ(std::filesystem::exists(theirs), theyHadOne) << theirs;
+    if (theyHadOne) {
+        EXPECT_EQ(std::filesystem::last_write_time(theirs), theirTime) << theirs;
     }
 }
 
