@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <QCommandLineParser>
+#include <QtGlobal>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
@@ -62,5 +63,28 @@ bool AsksOnlyForText(int argc, const char* const* argv) {
     }
     return asks;
 }
+
+bool LacksADisplay(int argc, const char* const* argv, const Environment& environment) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+    auto set = [&](const char* name) {
+        const char* value = environment(name);
+        return value != nullptr && *value != '\0';
+    };
+    if (set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return false;
+    // Qt takes its options with one dash or two, wherever they stand.
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "-platform" || argument == "--platform") return false;
+    }
+    return true;
+#else
+    (void)argc, (void)argv, (void)environment;
+    return false;  // the system's own window system is always there
+#endif
+}
+
+const char* const kNoDisplayText =
+    "vantrel: the editor window needs a desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+    "vantrel-cli shows and sets the same values without one.\n";
 
 }  // namespace vantrel

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace vantrel {
@@ -29,5 +30,17 @@ void StartEditor(frmEditor& editor, const StartUp& startUp);
 // True when argv asks for --help or --version and holds no other option, so
 // that the answer can be printed without a window system.
 bool AsksOnlyForText(int argc, const char* const* argv);
+
+// An environment variable's value, or null when it is not set.
+using Environment = std::function<const char*(const char* name)>;
+
+// True when Qt would find no window system to show the window on: on X11
+// and Wayland systems, no platform chosen (a -platform argument or
+// QT_QPA_PLATFORM) and neither DISPLAY nor WAYLAND_DISPLAY set. A chosen
+// platform is left to Qt.
+bool LacksADisplay(int argc, const char* const* argv, const Environment& environment);
+
+// The one line that says so, and what works instead.
+extern const char* const kNoDisplayText;
 
 }  // namespace vantrel

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <cstdio>
 #include <cstdlib>
 
 #include "CommandLine.h"
@@ -24,6 +25,11 @@ int main(int argc, char* argv[]) {
         NameTheProgram();
         vantrel::ReadCommandLine(QCoreApplication::arguments());
         return EXIT_SUCCESS;
+    }
+    // Without a window system Qt would abort with advice to reinstall.
+    if (vantrel::LacksADisplay(argc, argv, [](const char* name) -> const char* { return std::getenv(name); })) {
+        std::fputs(vantrel::kNoDisplayText, stderr);
+        return EXIT_FAILURE;
     }
     QApplication app(argc, argv);
     NameTheProgram();

@@ -3,7 +3,8 @@
 #   install CMAKE BUILD ROOT [CONFIG]  install the build into the prefix ROOT
 #   layout ROOT VERSION                files in place, consistent with each other
 #   start ROOT                         the installed program starts and keeps running
-#   options ROOT VERSION               --help and --version print and exit; Qt's options still work
+#   options ROOT VERSION               --help and --version print and exit; Qt's options still work;
+#                                      without a display, one line and status 1
 #   cli ROOT VERSION                   the installed vantrel-cli runs and gives its version
 #   desktop ROOT                       desktop-file-validate accepts the desktop entry
 #   metainfo ROOT                      appstreamcli accepts the metainfo
@@ -148,6 +149,22 @@ mode_options() {
   status=$?
   [ "$status" -eq 0 ] && [ "$out" = "Vantrel $version" ] \
     || fail "-platform and -style with --version printed '$out' with status $status"
+  # Without a desktop session: one line that says what is needed and what
+  # works instead, and status 1, before Qt looks for a window system.
+  # -platform or QT_QPA_PLATFORM names one, and is left to Qt.
+  local bare=(env -i "HOME=$HOME" "PATH=$PATH")
+  local err
+  for args in "" "$root/nowhere.zs1"; do
+    err=$("${bare[@]}" timeout 10 "$program" $args 2>&1 >/dev/null)
+    status=$?
+    out=$("${bare[@]}" timeout 10 "$program" $args 2>/dev/null)
+    [ "$status" -eq 1 ] || fail "without a display, '$args' ended with status $status: $err"
+    [ "$(wc -l <<<"$err")" -eq 1 ] && grep -q "desktop session" <<<"$err" && grep -q "vantrel-cli" <<<"$err" \
+      || fail "without a display, '$args' said: $err"
+    [ -z "$out" ] || fail "without a display, '$args' printed on standard output: $out"
+  done
+  out=$("${bare[@]}" timeout 10 "$program" -platform offscreen --version 2>/dev/null)
+  [ "$out" = "Vantrel $version" ] || fail "without a display, -platform offscreen --version printed '$out'"
   # An unknown option is refused before any window opens.
   out=$(QT_QPA_PLATFORM=offscreen timeout 10 "$program" --no-such-option 2>&1)
   status=$?

@@ -1,12 +1,14 @@
-// The command line: which FILE is opened, and when --help or --version can
-// be answered before a window system is opened. Their printed text and Qt's
-// own options are checked on the installed program.
+// The command line: which FILE is opened, when --help or --version can be
+// answered before a window system is opened, and when there is none. Their
+// printed text and Qt's own options are checked on the installed program.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QStringList>
+#include <map>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "CommandLine.h"
@@ -74,6 +76,42 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"UnknownOption", {"vantrel", "--bogus", "--version"}, false},
                       TextCase{"FileNamedLikeAnOption", {"vantrel", "--", "--help"}, false}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+// Whether a start-up stops before Qt looks for a window system: only
+// when nothing names one. What the program prints then, and its exit
+// status, are checked on the installed program.
+struct DisplayCase {
+    const char* name;
+    std::vector<const char*> argv;
+    std::map<std::string, std::string> environment;
+    bool lacks;
+};
+
+void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
+
+class Display : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(Display, IsLackingOnlyWhenNothingNamesAWindowSystem) {
+    const DisplayCase& c = GetParam();
+    const auto environment = [&](const char* name) -> const char* {
+        const auto found = c.environment.find(name);
+        return found == c.environment.end() ? nullptr : found->second.c_str();
+    };
+    EXPECT_EQ(LacksADisplay(static_cast<int>(c.argv.size()), c.argv.data(), environment), c.lacks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, Display,
+    ::testing::Values(DisplayCase{"NoneAtAll", {"vantrel"}, {{"HOME", "/home/u"}}, true},
+                      DisplayCase{"NoneWithAFile", {"vantrel", "x.zs1"}, {}, true},
+                      DisplayCase{"EmptyVariables", {"vantrel"}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}}, true},
+                      DisplayCase{"X11", {"vantrel"}, {{"DISPLAY", ":0"}}, false},
+                      DisplayCase{"Wayland", {"vantrel"}, {{"WAYLAND_DISPLAY", "wayland-0"}}, false},
+                      DisplayCase{"PlatformVariable", {"vantrel"}, {{"QT_QPA_PLATFORM", "offscreen"}}, false},
+                      DisplayCase{"PlatformArgument", {"vantrel", "-platform", "offscreen"}, {}, false},
+                      DisplayCase{"PlatformArgumentTwoDashes", {"vantrel", "x.zs1", "--platform", "vnc"}, {}, false},
+                      DisplayCase{"PlatformArgumentWithoutAName", {"vantrel", "-platform"}, {}, true}),
+    [](const ::testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vantrel
