@@ -1,13 +1,30 @@
 #include "CommonDialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QStringList>
 
 namespace vantrel {
 
+QIcon NameOnlyIconProvider::icon(const QFileInfo& info) const {
+    if (info.isDir()) return icon(Folder);
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    return QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName(), icon(File)));
+}
+
+QString NameOnlyIconProvider::type(const QFileInfo& info) const {
+    if (info.isDir()) return QAbstractFileIconProvider::type(info);  // "Folder" or "Drive", without reading it
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    return mime.comment().isEmpty() ? mime.name() : mime.comment();
+}
+
 std::optional<QString> DialogFileChooser::ChooseFileToOpen(QWidget* owner, const QString& nameFilter) {
+    NameOnlyIconProvider icons;  // outlives the dialog
     QFileDialog dialog(owner);
+    dialog.setIconProvider(&icons);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(nameFilter);

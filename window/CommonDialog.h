@@ -3,6 +3,7 @@
 // The dialog itself is shown by a FileChooser, so tests can replace it.
 #pragma once
 
+#include <QAbstractFileIconProvider>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -19,7 +20,19 @@ public:
     virtual std::optional<QString> ChooseFileToOpen(QWidget* owner, const QString& nameFilter) = 0;
 };
 
-// The platform's file dialog, modal to its owner, existing files only.
+// Icons and type names for the open dialog's list, decided by the file's
+// name alone. Qt's own provider asks QMimeDatabase about a file's content,
+// which opens it: a pipe, or a file on a mount that does not answer, then
+// holds up the listing.
+class NameOnlyIconProvider final : public QAbstractFileIconProvider {
+public:
+    using QAbstractFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override;
+    QString type(const QFileInfo& info) const override;
+};
+
+// The platform's file dialog, modal to its owner, existing files only; Qt's
+// own dialog lists files with a NameOnlyIconProvider.
 class DialogFileChooser final : public FileChooser {
 public:
     std::optional<QString> ChooseFileToOpen(QWidget* owner, const QString& nameFilter) override;

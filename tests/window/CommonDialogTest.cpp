@@ -10,9 +10,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <QFileSystemModel>
+#include <QSignalSpy>
 #include <filesystem>
 #include <pwd.h>
+#include <set>
+#include <string>
+#ifdef __linux__
+#include <sys/inotify.h>
+#endif
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "StateFixture.h"
 
 #include "CommonDialog.h"
 #include "ModalHelper.h"
@@ -131,6 +141,71 @@ TEST(DialogFileChooserTest, RealDialogIsModalToItsOwnerAndTakesExistingFiles) {
             EXPECT_FALSE(chosen.has_value());
     }
 }
+
+#ifdef __linux__
+// The names of the files in the folder watched by `watch` that were opened
+// since the last call; one inotify event each.
+std::set<std::string> OpenedNames(int watch) {
+    std::set<std::string> names;
+    alignas(inotify_event) char buffer[16384];
+    for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* at = buffer; at < buffer + got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0) names.insert(event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    return names;
+}
+
+// The real dialog lists a folder of states, one of them a pipe, with icons
+// and types decided by name: it opens none of the files, so a pipe without
+// a writer, or a stalled mount, cannot hold the listing up.
+TEST(DialogFileChooserTest, ListsAFolderWithoutOpeningItsFiles) {
+    const vantrel::testing::TempDir dir;
+    // Content a file's type could be read from, under an extension no type claims.
+    const vantrel::testing::Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    dir.Write("slot.zs1", png);
+    dir.Write("picture.zsq", png);
+    ASSERT_EQ(mkfifo((dir.path() / "pipe.zs2").c_str(), 0600), 0);
+    const QString folder = QString::fromStdString(dir.path().string());
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_OPEN), 0);
+
+    QWidget owner;
+    owner.show();
+    bool listed = false;
+    test::WhenModalAppears([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_NE(dynamic_cast<const NameOnlyIconProvider*>(dialog->iconProvider()), nullptr);
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        ASSERT_NE(model, nullptr);
+        QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+        dialog->setDirectory(folder);
+        // Loaded: the icon and type of every file have been decided.
+        listed = QTest::qWaitFor([&] { return loaded.contains({folder}); });
+        // The pipe is not among the rows (Qt leaves system files out of the
+        // list), but its icon and type were asked for all the same.
+        const QModelIndex parent = model->index(folder);
+        QStringList names, types;
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            names << model->data(model->index(row, 0, parent)).toString();
+            (void)model->data(model->index(row, 0, parent), Qt::DecorationRole);
+            types << model->data(model->index(row, 2, parent)).toString();
+        }
+        EXPECT_TRUE(names.contains(QStringLiteral("slot.zs1")) && names.contains(QStringLiteral("picture.zsq")))
+            << names.join(QStringLiteral(", ")).toStdString();
+        EXPECT_FALSE(types.contains(QStringLiteral("PNG image"))) << types.join(QStringLiteral(", ")).toStdString();
+        dialog->reject();
+    });
+    EXPECT_FALSE(DialogFileChooser().ChooseFileToOpen(&owner, QStringLiteral("Zsnes Save State (*.zs*)")).has_value());
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(OpenedNames(watch), std::set<std::string>{});
+    close(watch);
+}
+#endif  // __linux__: inotify tells which files were opened
 
 // The dialog keeps its history (the folder last visited) in QtProject.conf.
 // Every test has a home of its own: the file goes there, and the one in the
