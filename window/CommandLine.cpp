@@ -3,11 +3,12 @@
 #include <QCommandLineParser>
 #include <QtGlobal>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <system_error>
 
+#include "PathText.h"
 #include "frmEditor.h"
 
 namespace vantrel {
@@ -29,19 +30,43 @@ constexpr std::array<std::string_view, 5> kTextOptions{"-h", "--help", "-?", "-v
 constexpr std::array<std::string_view, 4> kTextOptions{"-h", "--help", "-v", "--version"};
 #endif
 
+// The first argument QCommandLineParser takes as a FILE: any after "--",
+// "-" itself, or one that does not start with "-". None of the options
+// takes a value, and the parser has refused any unknown one.
+std::optional<std::filesystem::path> FirstFile(const Arguments& arguments) {
+    const auto dash = std::filesystem::path("-").native().front();
+    const auto endOfOptions = std::filesystem::path("--").native();
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const auto& argument = arguments[i];
+        if (!optionsEnded && argument == endOfOptions) {
+            optionsEnded = true;
+        } else if (optionsEnded || argument.size() < 2 || argument.front() != dash) {
+            return std::filesystem::path(argument);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
-StartUp ReadCommandLine(const QStringList& arguments) {
+StartUp ReadCommandLine(const Arguments& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(kDescription);
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(kFileName, kFileHelp, kFileSyntax);
-    parser.process(arguments);
+    QStringList texts;
+    for (const auto& argument : arguments) texts << ShownName(argument);
+    parser.process(texts);
 
+    // The parser has the FILEs as text; the file is opened by its own bytes.
     StartUp startUp;
-    const QStringList files = parser.positionalArguments();
-    if (!files.isEmpty()) startUp.file = QFileInfo(files.front()).absoluteFilePath();
+    if (const std::optional<std::filesystem::path> file = FirstFile(arguments)) {
+        std::error_code error;
+        const std::filesystem::path full = std::filesystem::absolute(*file, error);
+        startUp.file = error ? *file : full;
+    }
     return startUp;
 }
 

@@ -1,7 +1,6 @@
 #include "Messages.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
@@ -9,6 +8,7 @@
 #include <variant>
 
 #include "FieldMap.h"
+#include "PathText.h"
 #include "Text.h"
 
 namespace vantrel {
@@ -20,14 +20,7 @@ struct Words {
 };
 
 // The file's full name in quotes, as the user chose it.
-QString Quoted(const std::filesystem::path& path) {
-#ifdef _WIN32
-    const QString name = QString::fromStdWString(path.native());
-#else
-    const QString name = QFile::decodeName(QByteArray::fromStdString(path.native()));
-#endif
-    return QStringLiteral("\"%1\"").arg(name);
-}
+QString Quoted(const std::filesystem::path& path) { return QStringLiteral("\"%1\"").arg(ShownName(path)); }
 
 // The system's own words for what went wrong.
 QString Cause(const Error& error) {

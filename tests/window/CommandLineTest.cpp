@@ -3,8 +3,7 @@
 // printed text and Qt's own options are checked on the installed program.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QStringList>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -18,13 +17,13 @@ namespace {
 
 struct FileCase {
     const char* name;
-    QStringList arguments;
-    std::optional<QString> file;
+    Arguments arguments;
+    std::optional<std::filesystem::path> file;
 };
 
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
-QString Absolute(const QString& path) { return QDir::current().absoluteFilePath(path); }
+std::filesystem::path Absolute(const char* path) { return std::filesystem::current_path() / path; }
 
 class StartUpFile : public ::testing::TestWithParam<FileCase> {};
 
@@ -33,20 +32,20 @@ TEST_P(StartUpFile, IsTheFirstFileAsAFullPath) {
     EXPECT_EQ(startUp.file, GetParam().file);
 }
 
-const QString kUnusual = QStringLiteral(u"/tmp/a state with spaces and \u00E9.zs3");
+const std::string kUnusual = "/tmp/a state with spaces and \xC3\xA9.zs3";
+// Bytes that are not UTF-8 stay as they are.
+const std::string kNotUtf8 = "/tmp/bad\xFF\xFE.zst";
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, StartUpFile,
-    ::testing::Values(FileCase{"None", {QStringLiteral("vantrel")}, std::nullopt},
-                      FileCase{"SpacesAndAccents", {QStringLiteral("vantrel"), kUnusual}, kUnusual},
-                      FileCase{"Relative", {QStringLiteral("vantrel"), QStringLiteral("saves/x.zs1")},
-                               Absolute(QStringLiteral("saves/x.zs1"))},
-                      FileCase{"SeveralTakeTheFirst",
-                               {QStringLiteral("vantrel"), QStringLiteral("/s/one.zst"), QStringLiteral("/s/two.zs2")},
-                               QStringLiteral("/s/one.zst")},
-                      FileCase{"DashNameAfterDoubleDash",
-                               {QStringLiteral("vantrel"), QStringLiteral("--"), QStringLiteral("-odd.zs1")},
-                               Absolute(QStringLiteral("-odd.zs1"))}),
+    ::testing::Values(FileCase{"None", {"vantrel"}, std::nullopt},
+                      FileCase{"SpacesAndAccents", {"vantrel", kUnusual}, kUnusual},
+                      FileCase{"NotUtf8", {"vantrel", kNotUtf8}, kNotUtf8},
+                      FileCase{"Relative", {"vantrel", "saves/x.zs1"}, Absolute("saves/x.zs1")},
+                      FileCase{"RelativeNotUtf8", {"vantrel", "x\xE9.zs1"}, Absolute("x\xE9.zs1")},
+                      FileCase{"SeveralTakeTheFirst", {"vantrel", "/s/one.zst", "/s/two.zs2"}, "/s/one.zst"},
+                      FileCase{"DashIsAFile", {"vantrel", "-", "/s/two.zs2"}, Absolute("-")},
+                      FileCase{"DashNameAfterDoubleDash", {"vantrel", "--", "-odd.zs1"}, Absolute("-odd.zs1")}),
     [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 struct TextCase {

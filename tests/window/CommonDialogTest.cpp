@@ -56,38 +56,38 @@ INSTANTIATE_TEST_SUITE_P(
 // Records what the dialog was asked and answers as told.
 class ScriptedChooser final : public FileChooser {
 public:
-    explicit ScriptedChooser(std::optional<QString> answer) : answer_(std::move(answer)) {}
-    std::optional<QString> ChooseFileToOpen(QWidget* owner, const QString& nameFilter) override {
+    explicit ScriptedChooser(std::optional<std::filesystem::path> answer) : answer_(std::move(answer)) {}
+    std::optional<std::filesystem::path> ChooseFileToOpen(QWidget* owner, const QString& nameFilter) override {
         owner_ = owner;
         nameFilter_ = nameFilter;
         return answer_;
     }
-    std::optional<QString> answer_;
+    std::optional<std::filesystem::path> answer_;
     QWidget* owner_ = nullptr;
     QString nameFilter_;
 };
 
 TEST(CommonDialogTest, ShowOpenPassesOwnerAndFilterAndLeavesFileNameToTheCaller) {
-    auto chooser = std::make_unique<ScriptedChooser>(QStringLiteral("/states/b.zs1"));
+    auto chooser = std::make_unique<ScriptedChooser>("/states/b.zs1");
     ScriptedChooser* seen = chooser.get();
     CommonDialog dialog(std::move(chooser));
     dialog.SetFilter(QStringLiteral("Zsnes Save State|*.zs*|"));
-    dialog.SetFileName(QStringLiteral("/states/a.zst"));
+    dialog.SetFileName("/states/a.zst");
     QWidget owner;
 
-    EXPECT_EQ(dialog.ShowOpen(&owner), QStringLiteral("/states/b.zs1"));
+    EXPECT_EQ(dialog.ShowOpen(&owner), std::filesystem::path("/states/b.zs1"));
     EXPECT_EQ(seen->owner_, &owner);
     EXPECT_EQ(seen->nameFilter_, QStringLiteral("Zsnes Save State (*.zs*)"));
-    EXPECT_EQ(dialog.FileName(), QStringLiteral("/states/a.zst"));
+    EXPECT_EQ(dialog.FileName(), "/states/a.zst");
 
     seen->answer_ = std::nullopt;
     EXPECT_FALSE(dialog.ShowOpen(&owner).has_value());
-    EXPECT_EQ(dialog.FileName(), QStringLiteral("/states/a.zst"));
+    EXPECT_EQ(dialog.FileName(), "/states/a.zst");
 }
 
 TEST(CommonDialogTest, StartsWithAnEmptyFileName) {
     CommonDialog dialog(std::make_unique<ScriptedChooser>(std::nullopt));
-    EXPECT_TRUE(dialog.FileName().isEmpty());
+    EXPECT_TRUE(dialog.FileName().empty());
 }
 
 // The real dialog: modal to its owner, existing files only, the filter
@@ -136,7 +136,7 @@ TEST(DialogFileChooserTest, RealDialogIsModalToItsOwnerAndTakesExistingFiles) {
         EXPECT_TRUE(probe->isChecked());
         probe->setChecked(false);
         if (accept)
-            EXPECT_EQ(chosen, path);
+            EXPECT_EQ(chosen, std::filesystem::path(path.toStdString()));
         else
             EXPECT_FALSE(chosen.has_value());
     }
@@ -244,7 +244,8 @@ TEST(DialogFileChooserTest, KeepsItsHistoryInTheTestsHomeNotTheUsers) {
         dialog->selectFile(path);
         static_cast<QDialog*>(dialog)->accept();
     });
-    ASSERT_EQ(DialogFileChooser().ChooseFileToOpen(&owner, QStringLiteral("Zsnes Save State (*.zs*)")), path);
+    ASSERT_EQ(DialogFileChooser().ChooseFileToOpen(&owner, QStringLiteral("Zsnes Save State (*.zs*)")),
+              std::filesystem::path(path.toStdString()));
 
     ASSERT_TRUE(std::filesystem::exists(ours)) << ours;
     const QSettings history(QString::fromStdString(ours.string()), QSettings::IniFormat);

@@ -271,7 +271,7 @@ TEST_F(EditorTest, OpensEmptyOnTheFirstTabWithEveryPageInPlace) {
     EXPECT_EQ(window_->tbsOptions()->Tabs(), 6);
     EXPECT_EQ(window_->tbsOptions()->SelectedIndex(), 1);
     EXPECT_TRUE(window_->tbsOptions()->hasFocus());
-    EXPECT_TRUE(window_->OSdlg().FileName().isEmpty());
+    EXPECT_TRUE(window_->OSdlg().FileName().empty());
     EXPECT_EQ(window_->OSdlg().Filter(), QStringLiteral("Zsnes Save State|*.zs*|"));
 
     QWidget* client = window_->centralWidget();

@@ -148,6 +148,9 @@ std::vector<WordingCase> WordingCases() {
     return {
         {"LoadMissing", false, Made(ErrorKind::NotFound, enoent),
          "Could not open " + file + ": " + Says(enoent) + ". Choose a save-state file and open it again."},
+        {"LoadNameNotUtf8", false, Error(ErrorKind::NotFound, "/saves/bad\xFF.zst", enoent),
+         QStringLiteral(u"Could not open \"/saves/bad\uFFFD.zst\": ") + Says(enoent) +
+             ". Choose a save-state file and open it again."},
         {"LoadNoPermission", false, Made(ErrorKind::NoPermission, eacces),
          "Could not open " + file + ": " + Says(eacces) + ". Choose a save-state file and open it again."},
         {"LoadFolder", false, folder, file + " is a folder, not a save-state file. Choose a save-state file and open it again."},
