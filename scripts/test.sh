@@ -3,7 +3,7 @@
 # the fuzz target for a short, bounded time when clang is there.
 set -euo pipefail
 source "$(dirname "$0")/setup.sh" clang libclang-rt-dev desktop-file-utils appstream \
-  shared-mime-info libglib2.0-bin dpkg-dev file xvfb xauth
+  shared-mime-info libglib2.0-bin dpkg-dev file xvfb xauth lintian
 vantrel_build
 ctest --test-dir "$VANTREL_BUILD" --output-on-failure -j "$JOBS"
 

@@ -9,7 +9,10 @@
 #   desktop ROOT                       desktop-file-validate accepts the desktop entry
 #   metainfo ROOT                      appstreamcli accepts the metainfo
 #   mime ROOT                          the MIME type compiles and names the state files
-#   package CPACK BUILD OUT            the Debian package holds the MIME type and its triggers
+#   manual ROOT                        the manual pages name every command and option the programs' help lists
+#   package CPACK BUILD OUT            the Debian package holds the MIME type, its triggers, the manual pages
+#                                      and the changelog
+#   lintian OUT                        lintian finds no error in the package made by "package"
 # Exit status 77 means the check was skipped because its tool is missing.
 set -uo pipefail
 
@@ -73,6 +76,14 @@ mode_layout() {
   [ -f "$root/bin/vantrel-cli" ] && [ -x "$root/bin/vantrel-cli" ] \
     || fail "bin/vantrel-cli is missing or not executable"
   [ -f "$root/share/doc/vantrel/copyright" ] || fail "licence text not installed"
+  local page
+  for page in vantrel vantrel-cli; do
+    gzip -t "$root/share/man/man1/$page.1.gz" 2>/dev/null || fail "share/man/man1/$page.1.gz is missing or not gzip"
+  done
+  local changelog
+  changelog=$(gzip -dc "$root/share/doc/vantrel/changelog.Debian.gz" 2>/dev/null | head -n 1)
+  grep -q "^vantrel ($version-[0-9]*) " <<<"$changelog" \
+    || fail "the Debian changelog's newest entry is '$changelog', the build is $version"
 
   if [ -f "$desktop" ]; then
     local exec icon
@@ -178,6 +189,44 @@ mode_cli() {
   [ "$output" = "vantrel-cli $version" ] || fail "vantrel-cli --version says '$output', the build is $version"
 }
 
+# A manual page as text: roff's escaped minus signs as plain ones.
+page_text() {
+  gzip -dc "$1" | sed 's/\\-/-/g'
+}
+
+# Every word matching PATTERN in the help text HELP is in the manual page PAGE.
+expect_in_page() {
+  local page=$1 help=$2 pattern=$3 text word
+  text=$(page_text "$page")
+  for word in $(grep -oE -- "$pattern" <<<"$help" | sort -u); do
+    grep -qF -- "$word" <<<"$text" || fail "$(basename "$page") does not describe $word"
+  done
+}
+
+mode_manual() {
+  local root=$1 help commands command
+  local cli=$root/bin/vantrel-cli cli_page=$root/share/man/man1/vantrel-cli.1.gz
+  help=$("$cli" --help)
+  commands=$(sed -n 's/^ *\(Usage:\)\{0,1\} *vantrel-cli \([a-z][a-z]*\).*/\2/p' <<<"$help" | sort -u)
+  [ -n "$commands" ] || fail "vantrel-cli --help lists no command: $help"
+  for command in $commands; do
+    grep -q "^\.B vantrel-cli $command\b" <(page_text "$cli_page") || fail "vantrel-cli.1 has no synopsis of $command"
+    help+=$'\n'$("$cli" "$command" --help)
+  done
+  expect_in_page "$cli_page" "$help" '--[a-z][a-z-]*'
+  local page=$root/share/man/man1/vantrel.1.gz
+  help=$(QT_QPA_PLATFORM=offscreen "$root/bin/vantrel" --help)
+  expect_in_page "$page" "$help" '(^| )--?[a-z][a-z-]*'
+  # man reports what it cannot typeset.
+  if command -v man >/dev/null 2>&1; then
+    local warnings
+    for page in "$cli_page" "$page"; do
+      warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+      [ -z "$warnings" ] || fail "man warns about $(basename "$page"): $warnings"
+    done
+  fi
+}
+
 mode_validate() {
   local tool=$1 file=$2
   shift 2
@@ -262,12 +311,28 @@ mode_package() {
   grep -q "\./usr/bin/vantrel-cli\$" <<<"$listing" || fail "the package does not install /usr/bin/vantrel-cli"
   grep -q "\./usr/share/mime/packages/$app_id.mime.xml\$" <<<"$listing" \
     || fail "the package does not install the MIME type under /usr/share/mime/packages"
+  local file
+  for file in man/man1/vantrel.1.gz man/man1/vantrel-cli.1.gz doc/vantrel/changelog.Debian.gz doc/vantrel/copyright; do
+    grep -q "\./usr/share/$file\$" <<<"$listing" || fail "the package does not install /usr/share/$file"
+  done
   local triggers
   triggers=$(dpkg-deb -I "$deb" triggers 2>/dev/null | sed 's/#.*//' | tr -s ' \t' ' ')
   grep -qx "activate-noawait /usr/share/mime/packages" <<<"$triggers" \
     || fail "the package does not trigger the MIME database update"
   grep -qx "activate-noawait /usr/share/applications" <<<"$triggers" \
     || fail "the package does not trigger the desktop database update"
+}
+
+mode_lintian() {
+  local out=$1
+  need_tool lintian
+  local deb
+  deb=$(ls "$out"/vantrel_*.deb 2>/dev/null | head -n 1)
+  [ -n "$deb" ] || { fail "no package in $out"; return; }
+  local report
+  report=$(lintian --tag-display-limit 0 "$deb" 2>&1)
+  [ -z "$report" ] || echo "$report"
+  if grep -q '^E: ' <<<"$report"; then fail "lintian finds errors in $(basename "$deb")"; fi
 }
 
 mode=${1:-}
@@ -281,8 +346,10 @@ case "$mode" in
   desktop)  mode_validate desktop-file-validate "$1/share/applications/$app_id.desktop" ;;
   metainfo) mode_validate appstreamcli "$1/share/metainfo/$app_id.metainfo.xml" validate --no-net ;;
   mime)     mode_mime "$@" ;;
+  manual)   mode_manual "$@" ;;
   package)  mode_package "$@" ;;
-  *)        echo "usage: $0 install|layout|start|options|cli|desktop|metainfo|mime|package ..."; exit 2 ;;
+  lintian)  mode_lintian "$@" ;;
+  *)        echo "usage: $0 install|layout|start|options|cli|desktop|metainfo|mime|manual|package|lintian ..."; exit 2 ;;
 esac
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
 echo "ok: $mode"
