@@ -4,7 +4,7 @@
 # fuzz target for a short, bounded time when clang is there.
 set -euo pipefail
 source "$(dirname "$0")/setup.sh" clang libclang-rt-dev desktop-file-utils appstream \
-  shared-mime-info libglib2.0-bin dpkg-dev file xvfb xauth \
+  shared-mime-info libglib2.0-bin dpkg-dev file xvfb xauth lintian \
   libretro-bsnes-mercury-accuracy libretro-bsnes-mercury-balanced libretro-bsnes-mercury-performance
 vantrel_build
 ctest --test-dir "$VANTREL_BUILD" --output-on-failure -j "$JOBS"

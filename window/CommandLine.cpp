@@ -1,12 +1,14 @@
 #include "CommandLine.h"
 
 #include <QCommandLineParser>
+#include <QtGlobal>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <system_error>
 
+#include "PathText.h"
 #include "frmEditor.h"
 
 namespace vantrel {
@@ -28,19 +30,43 @@ constexpr std::array<std::string_view, 5> kTextOptions{"-h", "--help", "-?", "-v
 constexpr std::array<std::string_view, 4> kTextOptions{"-h", "--help", "-v", "--version"};
 #endif
 
+// The first argument QCommandLineParser takes as a FILE: any after "--",
+// "-" itself, or one that does not start with "-". None of the options
+// takes a value, and the parser has refused any unknown one.
+std::optional<std::filesystem::path> FirstFile(const Arguments& arguments) {
+    const auto dash = std::filesystem::path("-").native().front();
+    const auto endOfOptions = std::filesystem::path("--").native();
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const auto& argument = arguments[i];
+        if (!optionsEnded && argument == endOfOptions) {
+            optionsEnded = true;
+        } else if (optionsEnded || argument.size() < 2 || argument.front() != dash) {
+            return std::filesystem::path(argument);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
-StartUp ReadCommandLine(const QStringList& arguments) {
+StartUp ReadCommandLine(const Arguments& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(kDescription);
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(kFileName, kFileHelp, kFileSyntax);
-    parser.process(arguments);
+    QStringList texts;
+    for (const auto& argument : arguments) texts << ShownName(argument);
+    parser.process(texts);
 
+    // The parser has the FILEs as text; the file is opened by its own bytes.
     StartUp startUp;
-    const QStringList files = parser.positionalArguments();
-    if (!files.isEmpty()) startUp.file = QFileInfo(files.front()).absoluteFilePath();
+    if (const std::optional<std::filesystem::path> file = FirstFile(arguments)) {
+        std::error_code error;
+        const std::filesystem::path full = std::filesystem::absolute(*file, error);
+        startUp.file = error ? *file : full;
+    }
     return startUp;
 }
 
@@ -62,5 +88,28 @@ bool AsksOnlyForText(int argc, const char* const* argv) {
     }
     return asks;
 }
+
+bool LacksADisplay(int argc, const char* const* argv, const Environment& environment) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+    auto set = [&](const char* name) {
+        const char* value = environment(name);
+        return value != nullptr && *value != '\0';
+    };
+    if (set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return false;
+    // Qt takes its options with one dash or two, wherever they stand.
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "-platform" || argument == "--platform") return false;
+    }
+    return true;
+#else
+    (void)argc, (void)argv, (void)environment;
+    return false;  // the system's own window system is always there
+#endif
+}
+
+const char* const kNoDisplayText =
+    "vantrel: the editor window needs a desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+    "vantrel-cli shows and sets the same values without one.\n";
 
 }  // namespace vantrel

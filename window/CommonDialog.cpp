@@ -1,20 +1,77 @@
 #include "CommonDialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QUrl>
+#include <system_error>
+
+#include "PathText.h"
 
 namespace vantrel {
 
-std::optional<QString> DialogFileChooser::ChooseFileToOpen(QWidget* owner, const QString& nameFilter) {
-    QFileDialog dialog(owner);
+QIcon NameOnlyIconProvider::icon(const QFileInfo& info) const {
+    if (info.isDir()) return icon(Folder);
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    return QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName(), icon(File)));
+}
+
+QString NameOnlyIconProvider::type(const QFileInfo& info) const {
+    if (info.isDir()) return QAbstractFileIconProvider::type(info);  // "Folder" or "Drive", without reading it
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    return mime.comment().isEmpty() ? mime.name() : mime.comment();
+}
+
+namespace {
+
+bool Exists(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+// Qt's own dialog refuses a file whose name is not UTF-8 as missing, since
+// the name it holds is not the file's; the file is taken when the name
+// shown leads to it alone. A folder is still entered as Qt enters it.
+class OpenDialog final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (files.size() == 1 && !QFileInfo::exists(files.front())) {
+            std::error_code error;
+            const std::optional<std::filesystem::path> found = PathOfShownName(files.front());
+            if (found && !std::filesystem::is_directory(*found, error)) {
+                QDialog::accept();
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
+}  // namespace
+
+std::optional<std::filesystem::path> DialogFileChooser::ChooseFileToOpen(QWidget* owner, const QString& nameFilter) {
+    NameOnlyIconProvider icons;  // outlives the dialog
+    OpenDialog dialog(owner);
+    dialog.setIconProvider(&icons);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(nameFilter);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
-    return chosen.front();
+    const QList<QUrl> urls = dialog.selectedUrls();
+    const QStringList files = dialog.selectedFiles();
+    if (urls.isEmpty() || files.isEmpty() || files.front().isEmpty()) return std::nullopt;
+    // A platform dialog gives the URL of the file, with its name's bytes;
+    // Qt's own gives the name it shows, which leads to the file.
+    std::filesystem::path chosen = PathOfUrl(urls.front());
+    if (!Exists(chosen))
+        if (std::optional<std::filesystem::path> found = PathOfShownName(files.front())) chosen = std::move(*found);
+    return chosen;
 }
 
 QString NameFilterFromFilter(const QString& filter) {
@@ -44,7 +101,7 @@ bool FilterTakes(const QString& filter, const QString& fileName) {
 
 CommonDialog::CommonDialog(std::unique_ptr<FileChooser> chooser) : chooser_(std::move(chooser)) {}
 
-std::optional<QString> CommonDialog::ShowOpen(QWidget* owner) {
+std::optional<std::filesystem::path> CommonDialog::ShowOpen(QWidget* owner) {
     if (!chooser_) return std::nullopt;
     return chooser_->ChooseFileToOpen(owner, NameFilterFromFilter(filter_));
 }

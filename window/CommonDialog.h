@@ -1,9 +1,12 @@
 // The open-file dialog of the main window, `OSdlg`: a filter in the
-// "description|pattern|" form and the path of the file last opened.
-// The dialog itself is shown by a FileChooser, so tests can replace it.
+// "description|pattern|" form and the path of the file last opened, as the
+// system names it (see PathText.h). The dialog itself is shown by a
+// FileChooser, so tests can replace it.
 #pragma once
 
+#include <QAbstractFileIconProvider>
 #include <QString>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -16,13 +19,26 @@ namespace vantrel {
 class FileChooser {
 public:
     virtual ~FileChooser() = default;
-    virtual std::optional<QString> ChooseFileToOpen(QWidget* owner, const QString& nameFilter) = 0;
+    virtual std::optional<std::filesystem::path> ChooseFileToOpen(QWidget* owner, const QString& nameFilter) = 0;
 };
 
-// The platform's file dialog, modal to its owner, existing files only.
+// Icons and type names for the open dialog's list, decided by the file's
+// name alone. Qt's own provider asks QMimeDatabase about a file's content,
+// which opens it: a pipe, or a file on a mount that does not answer, then
+// holds up the listing.
+class NameOnlyIconProvider final : public QAbstractFileIconProvider {
+public:
+    using QAbstractFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override;
+    QString type(const QFileInfo& info) const override;
+};
+
+// The platform's file dialog, modal to its owner, existing files only; Qt's
+// own dialog lists files with a NameOnlyIconProvider, and takes a file whose
+// name is not UTF-8 by the name it shows (PathOfShownName).
 class DialogFileChooser final : public FileChooser {
 public:
-    std::optional<QString> ChooseFileToOpen(QWidget* owner, const QString& nameFilter) override;
+    std::optional<std::filesystem::path> ChooseFileToOpen(QWidget* owner, const QString& nameFilter) override;
 };
 
 // "Text|*.txt|All|*.*|" becomes "Text (*.txt);;All (*.*)". Patterns split
@@ -41,19 +57,19 @@ public:
     void SetFilter(const QString& filter) { filter_ = filter; }
 
     // The full path of the file last opened; empty until one is.
-    const QString& FileName() const { return fileName_; }
-    void SetFileName(const QString& fileName) { fileName_ = fileName; }
+    const std::filesystem::path& FileName() const { return fileName_; }
+    void SetFileName(std::filesystem::path fileName) { fileName_ = std::move(fileName); }
 
     // Asks for a file to open. FileName() is left alone: the caller sets
     // it once the file has been read.
-    std::optional<QString> ShowOpen(QWidget* owner);
+    std::optional<std::filesystem::path> ShowOpen(QWidget* owner);
 
     void SetChooser(std::unique_ptr<FileChooser> chooser);
 
 private:
     std::unique_ptr<FileChooser> chooser_;
     QString filter_;
-    QString fileName_;
+    std::filesystem::path fileName_;
 };
 
 }  // namespace vantrel

@@ -1,7 +1,6 @@
 #include "Messages.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
@@ -11,6 +10,7 @@
 
 #include "Containers.h"
 #include "FieldMap.h"
+#include "PathText.h"
 #include "Text.h"
 
 namespace vantrel {
@@ -22,14 +22,7 @@ struct Words {
 };
 
 // The file's full name in quotes, as the user chose it.
-QString Quoted(const std::filesystem::path& path) {
-#ifdef _WIN32
-    const QString name = QString::fromStdWString(path.native());
-#else
-    const QString name = QFile::decodeName(QByteArray::fromStdString(path.native()));
-#endif
-    return QStringLiteral("\"%1\"").arg(name);
-}
+QString Quoted(const std::filesystem::path& path) { return QStringLiteral("\"%1\"").arg(ShownName(path)); }
 
 // The system's own words for what went wrong.
 QString Cause(const Error& error) {

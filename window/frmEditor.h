@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <array>
+#include <filesystem>
 #include <string_view>
 #include <type_traits>
 
@@ -68,10 +69,10 @@ public:
     // Opens the state file at `path` as File > Open does with a chosen file:
     // its values are shown and it becomes the save target, or a message
     // says why it could not be read and nothing changes.
-    void OpenState(const QString& path);
+    void OpenState(const std::filesystem::path& path);
     // The same, from the event loop once the events already queued are
     // handled: at start-up after the window is shown, after a drop has ended.
-    void OpenStateLater(const QString& path);
+    void OpenStateLater(const std::filesystem::path& path);
 
     // Any control by its name, arrays with the index in brackets: "txtHPL(1)".
     template <class T>
@@ -129,8 +130,8 @@ private:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     // The one state file a drop carries, if it carries one.
-    std::optional<QString> DroppedState(const QMimeData* data) const;
-    std::optional<QString> TakeDrop(QDropEvent* event) const;
+    std::optional<std::filesystem::path> DroppedState(const QMimeData* data) const;
+    std::optional<std::filesystem::path> TakeDrop(QDropEvent* event) const;
     // Dragged files reach the window itself, never one of its controls.
     void AcceptDropsOnTheWindow();
     bool PassFilesToTheWindow(QObject* watched, QEvent* event);

@@ -4,16 +4,16 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 #include <filesystem>
+#include <system_error>
 
 #include "BusyPointer.h"
 #include "CommonDialog.h"
 #include "Controls.h"
 #include "OpenFilter.h"
+#include "PathText.h"
 #include "TabStrip.h"
 #include "Twips.h"
 #include "frmAbout.h"
@@ -25,14 +25,6 @@ namespace {
 // Where a page is put away: outside the window. In view it lies where the
 // layout table puts it.
 constexpr int kPageAwayLeft = -20000;  // twips
-
-std::filesystem::path ToPath(const QString& path) {
-#ifdef _WIN32
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
 
 // The file is only read, so a drop is taken as a copy or a link, never as
 // a move that would let its source delete the file.
@@ -75,17 +67,17 @@ void frmEditor::chkItemRing_Click() {
 
 // A cancelled or failed dialog changes nothing.
 void frmEditor::mnuFileOpen_Click() {
-    const std::optional<QString> chosen = OSdlg_.ShowOpen(this);
+    const std::optional<std::filesystem::path> chosen = OSdlg_.ShowOpen(this);
     if (!chosen) return;
     OpenState(*chosen);
 }
 
 // A file becomes the save target only once it has been read.
-void frmEditor::OpenState(const QString& path) {
+void frmEditor::OpenState(const std::filesystem::path& path) {
     EditorFields fields = Fields();
     auto loaded = [&] {
         BusyPointer busy;
-        return store_->Load(ToPath(path), fields);
+        return store_->Load(path, fields);
     }();
     if (loaded.skipped()) return;
     if (loaded.failed()) {
@@ -97,7 +89,7 @@ void frmEditor::OpenState(const QString& path) {
     loaded_ = std::move(loaded.value());
 }
 
-void frmEditor::OpenStateLater(const QString& path) {
+void frmEditor::OpenStateLater(const std::filesystem::path& path) {
     QMetaObject::invokeMethod(this, [this, path] { OpenState(path); }, Qt::QueuedConnection);
 }
 
@@ -127,20 +119,22 @@ bool frmEditor::PassFilesToTheWindow(QObject* watched, QEvent* event) {
 // Exactly one URL, naming a local file that exists and that the open
 // dialog's state entries list. Several files are refused rather than one
 // picked: which one a file manager puts first is not the user's choice.
-std::optional<QString> frmEditor::DroppedState(const QMimeData* data) const {
+std::optional<std::filesystem::path> frmEditor::DroppedState(const QMimeData* data) const {
     if (data == nullptr || !data->hasUrls()) return std::nullopt;
     const QList<QUrl> urls = data->urls();
     if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
-    const QFileInfo file(urls.front().toLocalFile());
-    if (!file.isFile() || !FilterTakes(StateFilter(), file.fileName())) return std::nullopt;
-    return file.absoluteFilePath();
+    const std::filesystem::path file = PathOfUrl(urls.front());
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error) || !FilterTakes(StateFilter(), ShownName(file.filename())))
+        return std::nullopt;
+    return file;
 }
 
 // Takes the drop when it carries a state file, and gives that file;
 // otherwise refuses it, and the pointer shows that nothing can be dropped.
-std::optional<QString> frmEditor::TakeDrop(QDropEvent* event) const {
+std::optional<std::filesystem::path> frmEditor::TakeDrop(QDropEvent* event) const {
     event->ignore();
-    const std::optional<QString> path = DroppedState(event->mimeData());
+    const std::optional<std::filesystem::path> path = DroppedState(event->mimeData());
     const std::optional<Qt::DropAction> action = ReadingAction(event->possibleActions());
     if (!path || !action) return std::nullopt;
     event->setDropAction(*action);
@@ -153,13 +147,13 @@ void frmEditor::dragEnterEvent(QDragEnterEvent* event) { TakeDrop(event); }
 // Opened once the drop is over, so that the file manager is not held up
 // by a message about the file.
 void frmEditor::dropEvent(QDropEvent* event) {
-    if (const std::optional<QString> path = TakeDrop(event)) OpenStateLater(*path);
+    if (const std::optional<std::filesystem::path> path = TakeDrop(event)) OpenStateLater(*path);
 }
 
 // Writes into the file last opened. The busy pointer is back before any
 // box comes up, so the user answers it with the usual pointer.
 void frmEditor::mnuFileSave_Click() {
-    const std::filesystem::path path = ToPath(OSdlg_.FileName());
+    const std::filesystem::path path = OSdlg_.FileName();
     const EditorFields fields = Fields();
     FileIdentity against = loaded_;
     for (;;) {

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <cstdio>
 #include <cstdlib>
 
 #include "CommandLine.h"
@@ -13,6 +14,19 @@ void NameTheProgram() {
     QCoreApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
 }
 
+// The arguments as the system gave them: on POSIX systems argv's own bytes,
+// which QCoreApplication::arguments() turns into text and may not keep.
+// QApplication has taken its own options out of argv by now.
+vantrel::Arguments SystemArguments([[maybe_unused]] int argc, [[maybe_unused]] char* argv[]) {
+#ifdef _WIN32
+    vantrel::Arguments arguments;
+    for (const QString& argument : QCoreApplication::arguments()) arguments.push_back(argument.toStdWString());
+    return arguments;
+#else
+    return vantrel::Arguments(argv, argv + argc);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -22,15 +36,19 @@ int main(int argc, char* argv[]) {
     if (vantrel::AsksOnlyForText(argc, argv)) {
         QCoreApplication text(argc, argv);
         NameTheProgram();
-        vantrel::ReadCommandLine(QCoreApplication::arguments());
+        vantrel::ReadCommandLine(SystemArguments(argc, argv));
         return EXIT_SUCCESS;
+    }
+    // Without a window system Qt would abort with advice to reinstall.
+    if (vantrel::LacksADisplay(argc, argv, [](const char* name) -> const char* { return std::getenv(name); })) {
+        std::fputs(vantrel::kNoDisplayText, stderr);
+        return EXIT_FAILURE;
     }
     QApplication app(argc, argv);
     NameTheProgram();
     // Lets Wayland desktops match the window to its installed desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Vantrel"));
-    // Qt's own options are gone from the arguments by now.
-    const vantrel::StartUp startUp = vantrel::ReadCommandLine(QCoreApplication::arguments());
+    const vantrel::StartUp startUp = vantrel::ReadCommandLine(SystemArguments(argc, argv));
     vantrel::frmEditor editor;
     vantrel::StartEditor(editor, startUp);
     return app.exec();

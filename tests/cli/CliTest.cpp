@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <optional>
+#include <system_error>
 
 #include "RunCli.h"
 #include "CliState.h"
@@ -394,7 +396,7 @@ TEST_F(Cli, ReadOnlyFileCanBeShownButNotSet) {
     const auto set = RunCli({"set", file, "hero.level=50", "--max-money"}, {As::Unprivileged, std::nullopt});
     EXPECT_EQ(set.status, 1);
     EXPECT_NE(set.err.find("readonly.zs1"), std::string::npos) << set.err;
-    EXPECT_NE(set.err.find("Permission denied"), std::string::npos) << set.err;
+    EXPECT_NE(set.err.find(std::generic_category().message(EACCES)), std::string::npos) << set.err;
     EXPECT_TRUE(SameBytes(CliState(), ReadAll(file)));
 }
 
@@ -407,7 +409,7 @@ TEST_F(Cli, FileSizeLimitIsReportedAndChangesNothing) {
     const auto run = RunCli({"set", file, "--max-money", "hero.level=50", "armor.1=#1"}, limited);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("game.zs1"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(std::generic_category().message(EFBIG)), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("ulimit -f"), std::string::npos) << run.err;
     EXPECT_TRUE(SameBytes(CliState(), ReadAll(file)));
 }

@@ -21,11 +21,11 @@ using namespace vantrel::testing;
 
 class PathChooser final : public FileChooser {
 public:
-    explicit PathChooser(QString path) : path_(std::move(path)) {}
-    std::optional<QString> ChooseFileToOpen(QWidget*, const QString&) override { return path_; }
+    explicit PathChooser(std::filesystem::path path) : path_(std::move(path)) {}
+    std::optional<std::filesystem::path> ChooseFileToOpen(QWidget*, const QString&) override { return path_; }
 
 private:
-    QString path_;
+    std::filesystem::path path_;
 };
 
 // The JSON names and the controls that show them, written out here on
@@ -65,14 +65,14 @@ QJsonObject ShowJson(const QString& path) {
 
 TEST(ShowMatchesWindow, EveryFieldAsTheWindowShowsIt) {
     TempDir dir;
-    const QString path = QString::fromStdString(dir.Write("slot.zs3", CliState()).string());
+    const std::filesystem::path path = dir.Write("slot.zs3", CliState());
 
     frmEditor window;
     window.OSdlg().SetChooser(std::make_unique<PathChooser>(path));
     window.mnuFileOpen()->trigger();
     ASSERT_EQ(window.OSdlg().FileName(), path) << "the window did not open the file";
 
-    const QJsonObject json = ShowJson(path);
+    const QJsonObject json = ShowJson(QString::fromStdString(path.string()));
     QStringList expectedKeys;
     for (const CharacterKey& character : kCharacters) {
         SCOPED_TRACE(character.name);

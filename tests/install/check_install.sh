@@ -3,12 +3,16 @@
 #   install CMAKE BUILD ROOT [CONFIG]  install the build into the prefix ROOT
 #   layout ROOT VERSION                files in place, consistent with each other
 #   start ROOT                         the installed program starts and keeps running
-#   options ROOT VERSION               --help and --version print and exit; Qt's options still work
+#   options ROOT VERSION               --help and --version print and exit; Qt's options still work;
+#                                      without a display, one line and status 1
 #   cli ROOT VERSION                   the installed vantrel-cli runs and gives its version
 #   desktop ROOT                       desktop-file-validate accepts the desktop entry
 #   metainfo ROOT                      appstreamcli accepts the metainfo
 #   mime ROOT                          the MIME types compile and name the state files, and no other
-#   package CPACK BUILD OUT            the Debian package holds the MIME types and their triggers, and sets no defaults
+#   manual ROOT                        the manual pages name every command and option the programs' help lists
+#   package CPACK BUILD OUT            the Debian package holds the MIME types, their triggers, the manual pages
+#                                      and the changelog, and sets no defaults
+#   lintian OUT                        lintian finds no error in the package made by "package"
 # Exit status 77 means the check was skipped because its tool is missing.
 set -uo pipefail
 
@@ -80,6 +84,14 @@ mode_layout() {
   [ -f "$root/bin/vantrel-cli" ] && [ -x "$root/bin/vantrel-cli" ] \
     || fail "bin/vantrel-cli is missing or not executable"
   [ -f "$root/share/doc/vantrel/copyright" ] || fail "licence text not installed"
+  local page
+  for page in vantrel vantrel-cli; do
+    gzip -t "$root/share/man/man1/$page.1.gz" 2>/dev/null || fail "share/man/man1/$page.1.gz is missing or not gzip"
+  done
+  local changelog
+  changelog=$(gzip -dc "$root/share/doc/vantrel/changelog.Debian.gz" 2>/dev/null | head -n 1)
+  grep -q "^vantrel ($version-[0-9]*) " <<<"$changelog" \
+    || fail "the Debian changelog's newest entry is '$changelog', the build is $version"
 
   if [ -f "$desktop" ]; then
     local exec icon
@@ -162,6 +174,22 @@ mode_options() {
   status=$?
   [ "$status" -eq 0 ] && [ "$out" = "Vantrel $version" ] \
     || fail "-platform and -style with --version printed '$out' with status $status"
+  # Without a desktop session: one line that says what is needed and what
+  # works instead, and status 1, before Qt looks for a window system.
+  # -platform or QT_QPA_PLATFORM names one, and is left to Qt.
+  local bare=(env -i "HOME=$HOME" "PATH=$PATH")
+  local err
+  for args in "" "$root/nowhere.zs1"; do
+    err=$("${bare[@]}" timeout 10 "$program" $args 2>&1 >/dev/null)
+    status=$?
+    out=$("${bare[@]}" timeout 10 "$program" $args 2>/dev/null)
+    [ "$status" -eq 1 ] || fail "without a display, '$args' ended with status $status: $err"
+    [ "$(wc -l <<<"$err")" -eq 1 ] && grep -q "desktop session" <<<"$err" && grep -q "vantrel-cli" <<<"$err" \
+      || fail "without a display, '$args' said: $err"
+    [ -z "$out" ] || fail "without a display, '$args' printed on standard output: $out"
+  done
+  out=$("${bare[@]}" timeout 10 "$program" -platform offscreen --version 2>/dev/null)
+  [ "$out" = "Vantrel $version" ] || fail "without a display, -platform offscreen --version printed '$out'"
   # An unknown option is refused before any window opens.
   out=$(QT_QPA_PLATFORM=offscreen timeout 10 "$program" --no-such-option 2>&1)
   status=$?
@@ -173,6 +201,44 @@ mode_cli() {
   local root=$1 version=$2 output
   output=$("$root/bin/vantrel-cli" --version) || fail "vantrel-cli --version failed"
   [ "$output" = "vantrel-cli $version" ] || fail "vantrel-cli --version says '$output', the build is $version"
+}
+
+# A manual page as text: roff's escaped minus signs as plain ones.
+page_text() {
+  gzip -dc "$1" | sed 's/\\-/-/g'
+}
+
+# Every word matching PATTERN in the help text HELP is in the manual page PAGE.
+expect_in_page() {
+  local page=$1 help=$2 pattern=$3 text word
+  text=$(page_text "$page")
+  for word in $(grep -oE -- "$pattern" <<<"$help" | sort -u); do
+    grep -qF -- "$word" <<<"$text" || fail "$(basename "$page") does not describe $word"
+  done
+}
+
+mode_manual() {
+  local root=$1 help commands command
+  local cli=$root/bin/vantrel-cli cli_page=$root/share/man/man1/vantrel-cli.1.gz
+  help=$("$cli" --help)
+  commands=$(sed -n 's/^ *\(Usage:\)\{0,1\} *vantrel-cli \([a-z][a-z]*\).*/\2/p' <<<"$help" | sort -u)
+  [ -n "$commands" ] || fail "vantrel-cli --help lists no command: $help"
+  for command in $commands; do
+    grep -q "^\.B vantrel-cli $command\b" <(page_text "$cli_page") || fail "vantrel-cli.1 has no synopsis of $command"
+    help+=$'\n'$("$cli" "$command" --help)
+  done
+  expect_in_page "$cli_page" "$help" '--[a-z][a-z-]*'
+  local page=$root/share/man/man1/vantrel.1.gz
+  help=$(QT_QPA_PLATFORM=offscreen "$root/bin/vantrel" --help)
+  expect_in_page "$page" "$help" '(^| )--?[a-z][a-z-]*'
+  # man reports what it cannot typeset.
+  if command -v man >/dev/null 2>&1; then
+    local warnings
+    for page in "$cli_page" "$page"; do
+      warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+      [ -z "$warnings" ] || fail "man warns about $(basename "$page"): $warnings"
+    done
+  fi
 }
 
 mode_validate() {
@@ -293,12 +359,28 @@ mode_package() {
   if grep -Eq '(mimeapps|defaults)\.list$' <<<"$listing"; then
     fail "the package installs a list of default applications"
   fi
+  local file
+  for file in man/man1/vantrel.1.gz man/man1/vantrel-cli.1.gz doc/vantrel/changelog.Debian.gz doc/vantrel/copyright; do
+    grep -q "\./usr/share/$file\$" <<<"$listing" || fail "the package does not install /usr/share/$file"
+  done
   local triggers
   triggers=$(dpkg-deb -I "$deb" triggers 2>/dev/null | sed 's/#.*//' | tr -s ' \t' ' ')
   grep -qx "activate-noawait /usr/share/mime/packages" <<<"$triggers" \
     || fail "the package does not trigger the MIME database update"
   grep -qx "activate-noawait /usr/share/applications" <<<"$triggers" \
     || fail "the package does not trigger the desktop database update"
+}
+
+mode_lintian() {
+  local out=$1
+  need_tool lintian
+  local deb
+  deb=$(ls "$out"/vantrel_*.deb 2>/dev/null | head -n 1)
+  [ -n "$deb" ] || { fail "no package in $out"; return; }
+  local report
+  report=$(lintian --tag-display-limit 0 "$deb" 2>&1)
+  [ -z "$report" ] || echo "$report"
+  if grep -q '^E: ' <<<"$report"; then fail "lintian finds errors in $(basename "$deb")"; fi
 }
 
 mode=${1:-}
@@ -312,8 +394,10 @@ case "$mode" in
   desktop)  mode_validate desktop-file-validate "$1/share/applications/$app_id.desktop" ;;
   metainfo) mode_validate appstreamcli "$1/share/metainfo/$app_id.metainfo.xml" validate --no-net ;;
   mime)     mode_mime "$@" ;;
+  manual)   mode_manual "$@" ;;
   package)  mode_package "$@" ;;
-  *)        echo "usage: $0 install|layout|start|options|cli|desktop|metainfo|mime|package ..."; exit 2 ;;
+  lintian)  mode_lintian "$@" ;;
+  *)        echo "usage: $0 install|layout|start|options|cli|desktop|metainfo|mime|manual|package|lintian ..."; exit 2 ;;
 esac
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
 echo "ok: $mode"

@@ -21,6 +21,7 @@
 #include <memory>
 #include <ostream>
 
+#include "FontFamily.h"
 #include "ModalHelper.h"
 #include "frmAbout.h"
 
@@ -112,8 +113,8 @@ void ExpectDisplayFace(const QFont& font, double points) {
     EXPECT_DOUBLE_EQ(font.pointSizeF(), points);
     EXPECT_EQ(font.weight(), 800);
     const QFontInfo shown(font);
-    EXPECT_TRUE(shown.family() == QStringLiteral("Haettenschweiler") ||
-                shown.family() == QStringLiteral("DejaVu Sans Condensed"))
+    const QString family = test::FamilyWithoutFoundry(shown.family());
+    EXPECT_TRUE(family == QStringLiteral("Haettenschweiler") || family == QStringLiteral("DejaVu Sans Condensed"))
         << shown.family().toStdString();
     EXPECT_GE(shown.weight(), QFont::Bold);
     EXPECT_NEAR(shown.pointSizeF(), points, 0.5);

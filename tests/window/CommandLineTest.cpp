@@ -1,12 +1,13 @@
-// The command line: which FILE is opened, and when --help or --version can
-// be answered before a window system is opened. Their printed text and Qt's
-// own options are checked on the installed program.
+// The command line: which FILE is opened, when --help or --version can be
+// answered before a window system is opened, and when there is none. Their
+// printed text and Qt's own options are checked on the installed program.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QStringList>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "CommandLine.h"
@@ -16,13 +17,13 @@ namespace {
 
 struct FileCase {
     const char* name;
-    QStringList arguments;
-    std::optional<QString> file;
+    Arguments arguments;
+    std::optional<std::filesystem::path> file;
 };
 
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
-QString Absolute(const QString& path) { return QDir::current().absoluteFilePath(path); }
+std::filesystem::path Absolute(const char* path) { return std::filesystem::current_path() / path; }
 
 class StartUpFile : public ::testing::TestWithParam<FileCase> {};
 
@@ -31,20 +32,20 @@ TEST_P(StartUpFile, IsTheFirstFileAsAFullPath) {
     EXPECT_EQ(startUp.file, GetParam().file);
 }
 
-const QString kUnusual = QStringLiteral(u"/tmp/a state with spaces and \u00E9.zs3");
+const std::string kUnusual = "/tmp/a state with spaces and \xC3\xA9.zs3";
+// Bytes that are not UTF-8 stay as they are.
+const std::string kNotUtf8 = "/tmp/bad\xFF\xFE.zst";
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, StartUpFile,
-    ::testing::Values(FileCase{"None", {QStringLiteral("vantrel")}, std::nullopt},
-                      FileCase{"SpacesAndAccents", {QStringLiteral("vantrel"), kUnusual}, kUnusual},
-                      FileCase{"Relative", {QStringLiteral("vantrel"), QStringLiteral("saves/x.zs1")},
-                               Absolute(QStringLiteral("saves/x.zs1"))},
-                      FileCase{"SeveralTakeTheFirst",
-                               {QStringLiteral("vantrel"), QStringLiteral("/s/one.zst"), QStringLiteral("/s/two.zs2")},
-                               QStringLiteral("/s/one.zst")},
-                      FileCase{"DashNameAfterDoubleDash",
-                               {QStringLiteral("vantrel"), QStringLiteral("--"), QStringLiteral("-odd.zs1")},
-                               Absolute(QStringLiteral("-odd.zs1"))}),
+    ::testing::Values(FileCase{"None", {"vantrel"}, std::nullopt},
+                      FileCase{"SpacesAndAccents", {"vantrel", kUnusual}, kUnusual},
+                      FileCase{"NotUtf8", {"vantrel", kNotUtf8}, kNotUtf8},
+                      FileCase{"Relative", {"vantrel", "saves/x.zs1"}, Absolute("saves/x.zs1")},
+                      FileCase{"RelativeNotUtf8", {"vantrel", "x\xE9.zs1"}, Absolute("x\xE9.zs1")},
+                      FileCase{"SeveralTakeTheFirst", {"vantrel", "/s/one.zst", "/s/two.zs2"}, "/s/one.zst"},
+                      FileCase{"DashIsAFile", {"vantrel", "-", "/s/two.zs2"}, Absolute("-")},
+                      FileCase{"DashNameAfterDoubleDash", {"vantrel", "--", "-odd.zs1"}, Absolute("-odd.zs1")}),
     [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 struct TextCase {
@@ -74,6 +75,42 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"UnknownOption", {"vantrel", "--bogus", "--version"}, false},
                       TextCase{"FileNamedLikeAnOption", {"vantrel", "--", "--help"}, false}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+// Whether a start-up stops before Qt looks for a window system: only
+// when nothing names one. What the program prints then, and its exit
+// status, are checked on the installed program.
+struct DisplayCase {
+    const char* name;
+    std::vector<const char*> argv;
+    std::map<std::string, std::string> environment;
+    bool lacks;
+};
+
+void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
+
+class Display : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(Display, IsLackingOnlyWhenNothingNamesAWindowSystem) {
+    const DisplayCase& c = GetParam();
+    const auto environment = [&](const char* name) -> const char* {
+        const auto found = c.environment.find(name);
+        return found == c.environment.end() ? nullptr : found->second.c_str();
+    };
+    EXPECT_EQ(LacksADisplay(static_cast<int>(c.argv.size()), c.argv.data(), environment), c.lacks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, Display,
+    ::testing::Values(DisplayCase{"NoneAtAll", {"vantrel"}, {{"HOME", "/home/u"}}, true},
+                      DisplayCase{"NoneWithAFile", {"vantrel", "x.zs1"}, {}, true},
+                      DisplayCase{"EmptyVariables", {"vantrel"}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}}, true},
+                      DisplayCase{"X11", {"vantrel"}, {{"DISPLAY", ":0"}}, false},
+                      DisplayCase{"Wayland", {"vantrel"}, {{"WAYLAND_DISPLAY", "wayland-0"}}, false},
+                      DisplayCase{"PlatformVariable", {"vantrel"}, {{"QT_QPA_PLATFORM", "offscreen"}}, false},
+                      DisplayCase{"PlatformArgument", {"vantrel", "-platform", "offscreen"}, {}, false},
+                      DisplayCase{"PlatformArgumentTwoDashes", {"vantrel", "x.zs1", "--platform", "vnc"}, {}, false},
+                      DisplayCase{"PlatformArgumentWithoutAName", {"vantrel", "-platform"}, {}, true}),
+    [](const ::testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vantrel

@@ -6,9 +6,23 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <QFileSystemModel>
+#include <QSignalSpy>
+#include <filesystem>
+#include <pwd.h>
+#include <set>
+#include <string>
+#ifdef __linux__
+#include <sys/inotify.h>
+#endif
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "StateFixture.h"
 
 #include "CommonDialog.h"
 #include "ModalHelper.h"
@@ -17,6 +31,7 @@ namespace vantrel {
 namespace {
 
 struct FilterCase {
+    const char* name;
     const char* filter;
     const char* nameFilter;
 };
@@ -27,51 +42,52 @@ TEST_P(NameFilterTest, TurnsPairsIntoQtNameFilters) {
     EXPECT_EQ(NameFilterFromFilter(QString::fromUtf8(GetParam().filter)).toStdString(), GetParam().nameFilter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Filters, NameFilterTest,
-                         ::testing::Values(FilterCase{"Zsnes Save State|*.zs*|", "Zsnes Save State (*.zs*)"},
-                                           FilterCase{"Zsnes Save State|*.zs*", "Zsnes Save State (*.zs*)"},
-                                           FilterCase{"Text|*.txt|All|*.*|", "Text (*.txt);;All (*.*)"},
-                                           FilterCase{"Pictures|*.bmp;*.png|", "Pictures (*.bmp *.png)"},
-                                           FilterCase{"Lonely|", ""},
-                                           FilterCase{"Text|*.txt|Lonely", "Text (*.txt)"},
-                                           FilterCase{"Empty||", ""},
-                                           FilterCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Filters, NameFilterTest,
+    ::testing::Values(FilterCase{"OnePair", "Zsnes Save State|*.zs*|", "Zsnes Save State (*.zs*)"},
+                      FilterCase{"NoClosingBar", "Zsnes Save State|*.zs*", "Zsnes Save State (*.zs*)"},
+                      FilterCase{"TwoPairs", "Text|*.txt|All|*.*|", "Text (*.txt);;All (*.*)"},
+                      FilterCase{"TwoPatterns", "Pictures|*.bmp;*.png|", "Pictures (*.bmp *.png)"},
+                      FilterCase{"DescriptionAlone", "Lonely|", ""},
+                      FilterCase{"TrailingDescription", "Text|*.txt|Lonely", "Text (*.txt)"},
+                      FilterCase{"EmptyPattern", "Empty||", ""}, FilterCase{"Empty", "", ""}),
+    [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
 
 // Records what the dialog was asked and answers as told.
 class ScriptedChooser final : public FileChooser {
 public:
-    explicit ScriptedChooser(std::optional<QString> answer) : answer_(std::move(answer)) {}
-    std::optional<QString> ChooseFileToOpen(QWidget* owner, const QString& nameFilter) override {
+    explicit ScriptedChooser(std::optional<std::filesystem::path> answer) : answer_(std::move(answer)) {}
+    std::optional<std::filesystem::path> ChooseFileToOpen(QWidget* owner, const QString& nameFilter) override {
         owner_ = owner;
         nameFilter_ = nameFilter;
         return answer_;
     }
-    std::optional<QString> answer_;
+    std::optional<std::filesystem::path> answer_;
     QWidget* owner_ = nullptr;
     QString nameFilter_;
 };
 
 TEST(CommonDialogTest, ShowOpenPassesOwnerAndFilterAndLeavesFileNameToTheCaller) {
-    auto chooser = std::make_unique<ScriptedChooser>(QStringLiteral("/states/b.zs1"));
+    auto chooser = std::make_unique<ScriptedChooser>("/states/b.zs1");
     ScriptedChooser* seen = chooser.get();
     CommonDialog dialog(std::move(chooser));
     dialog.SetFilter(QStringLiteral("Zsnes Save State|*.zs*|"));
-    dialog.SetFileName(QStringLiteral("/states/a.zst"));
+    dialog.SetFileName("/states/a.zst");
     QWidget owner;
 
-    EXPECT_EQ(dialog.ShowOpen(&owner), QStringLiteral("/states/b.zs1"));
+    EXPECT_EQ(dialog.ShowOpen(&owner), std::filesystem::path("/states/b.zs1"));
     EXPECT_EQ(seen->owner_, &owner);
     EXPECT_EQ(seen->nameFilter_, QStringLiteral("Zsnes Save State (*.zs*)"));
-    EXPECT_EQ(dialog.FileName(), QStringLiteral("/states/a.zst"));
+    EXPECT_EQ(dialog.FileName(), "/states/a.zst");
 
     seen->answer_ = std::nullopt;
     EXPECT_FALSE(dialog.ShowOpen(&owner).has_value());
-    EXPECT_EQ(dialog.FileName(), QStringLiteral("/states/a.zst"));
+    EXPECT_EQ(dialog.FileName(), "/states/a.zst");
 }
 
 TEST(CommonDialogTest, StartsWithAnEmptyFileName) {
     CommonDialog dialog(std::make_unique<ScriptedChooser>(std::nullopt));
-    EXPECT_TRUE(dialog.FileName().isEmpty());
+    EXPECT_TRUE(dialog.FileName().empty());
 }
 
 // The real dialog: modal to its owner, existing files only, the filter
@@ -120,9 +136,124 @@ TEST(DialogFileChooserTest, RealDialogIsModalToItsOwnerAndTakesExistingFiles) {
         EXPECT_TRUE(probe->isChecked());
         probe->setChecked(false);
         if (accept)
-            EXPECT_EQ(chosen, path);
+            EXPECT_EQ(chosen, std::filesystem::path(path.toStdString()));
         else
             EXPECT_FALSE(chosen.has_value());
+    }
+}
+
+#ifdef __linux__
+// The names of the files in the folder watched by `watch` that were opened
+// since the last call; one inotify event each.
+std::set<std::string> OpenedNames(int watch) {
+    std::set<std::string> names;
+    alignas(inotify_event) char buffer[16384];
+    for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* at = buffer; at < buffer + got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0) names.insert(event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    return names;
+}
+
+// The real dialog lists a folder of states, one of them a pipe, with icons
+// and types decided by name: it opens none of the files, so a pipe without
+// a writer, or a stalled mount, cannot hold the listing up.
+TEST(DialogFileChooserTest, ListsAFolderWithoutOpeningItsFiles) {
+    const vantrel::testing::TempDir dir;
+    // Content a file's type could be read from, under an extension no type claims.
+    const vantrel::testing::Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    dir.Write("slot.zs1", png);
+    dir.Write("picture.zsq", png);
+    ASSERT_EQ(mkfifo((dir.path() / "pipe.zs2").c_str(), 0600), 0);
+    const QString folder = QString::fromStdString(dir.path().string());
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_OPEN), 0);
+
+    QWidget owner;
+    owner.show();
+    bool listed = false;
+    test::WhenModalAppears([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_NE(dynamic_cast<const NameOnlyIconProvider*>(dialog->iconProvider()), nullptr);
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        ASSERT_NE(model, nullptr);
+        QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+        dialog->setDirectory(folder);
+        // Loaded: the icon and type of every file have been decided.
+        listed = QTest::qWaitFor([&] { return loaded.contains({folder}); });
+        // The pipe is not among the rows (Qt leaves system files out of the
+        // list), but its icon and type were asked for all the same.
+        const QModelIndex parent = model->index(folder);
+        QStringList names, types;
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            names << model->data(model->index(row, 0, parent)).toString();
+            (void)model->data(model->index(row, 0, parent), Qt::DecorationRole);
+            types << model->data(model->index(row, 2, parent)).toString();
+        }
+        EXPECT_TRUE(names.contains(QStringLiteral("slot.zs1")) && names.contains(QStringLiteral("picture.zsq")))
+            << names.join(QStringLiteral(", ")).toStdString();
+        EXPECT_FALSE(types.contains(QStringLiteral("PNG image"))) << types.join(QStringLiteral(", ")).toStdString();
+        dialog->reject();
+    });
+    EXPECT_FALSE(DialogFileChooser().ChooseFileToOpen(&owner, QStringLiteral("Zsnes Save State (*.zs*)")).has_value());
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(OpenedNames(watch), std::set<std::string>{});
+    close(watch);
+}
+#endif  // __linux__: inotify tells which files were opened
+
+// The dialog keeps its history (the folder last visited) in QtProject.conf.
+// Every test has a home of its own: the file goes there, and the one in the
+// user's own home, from the user database rather than $HOME, stays as it was.
+TEST(DialogFileChooserTest, KeepsItsHistoryInTheTestsHomeNotTheUsers) {
+    const passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    const std::filesystem::path usersHome = user->pw_dir;
+    const std::filesystem::path home = qEnvironmentVariable("HOME").toStdString();
+    const std::filesystem::path config = qEnvironmentVariable("XDG_CONFIG_HOME").toStdString();
+    std::error_code error;
+    ASSERT_FALSE(std::filesystem::equivalent(home, usersHome, error))
+        << "the tests run in the user's home " << home << "; ctest gives each a home of its own";
+    ASSERT_EQ(config.parent_path(), home) << "the configuration folder " << config << " is outside the test's home";
+
+    const std::filesystem::path ours = config / "QtProject.conf";
+    const std::filesystem::path theirs = usersHome / ".config" / "QtProject.conf";
+    std::filesystem::remove(ours, error);
+    const bool theyHadOne = std::filesystem::exists(theirs);
+    const auto theirTime = theyHadOne ? std::filesystem::last_write_time(theirs) : std::filesystem::file_time_type{};
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("slot.zs1"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QWidget owner;
+    owner.show();
+    test::WhenModalAppears([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+        dialog->setDirectory(dir.path());
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    ASSERT_EQ(DialogFileChooser().ChooseFileToOpen(&owner, QStringLiteral("Zsnes Save State (*.zs*)")),
+              std::filesystem::path(path.toStdString()));
+
+    ASSERT_TRUE(std::filesystem::exists(ours)) << ours;
+    const QSettings history(QString::fromStdString(ours.string()), QSettings::IniFormat);
+    EXPECT_TRUE(history.value(QStringLiteral("FileDialog/lastVisited")).toString().contains(dir.path()))
+        << history.value(QStringLiteral("FileDialog/lastVisited")).toString().toStdString();
+    EXPECT_EQ(std::filesystem::exists(theirs), theyHadOne) << theirs;
+    if (theyHadOne) {
+        EXPECT_EQ(std::filesystem::last_write_time(theirs), theirTime) << theirs;
     }
 }
 

@@ -73,14 +73,15 @@ int ByteAt(const QByteArray& bytes, qsizetype offset) { return static_cast<unsig
 // Answers the open dialog from a queue; an empty answer is a cancel.
 class QueuedChooser final : public FileChooser {
 public:
-    std::optional<QString> ChooseFileToOpen(QWidget* owner, const QString& nameFilter) override {
+    std::optional<std::filesystem::path> ChooseFileToOpen(QWidget* owner, const QString& nameFilter) override {
         owners.push_back(owner);
         nameFilters.push_back(nameFilter);
         if (beforeAnswer) beforeAnswer();
         if (answers.empty()) return std::nullopt;
         auto answer = answers.front();
         answers.pop_front();
-        return answer;
+        if (!answer) return std::nullopt;
+        return std::filesystem::path(QFile::encodeName(*answer).toStdString());
     }
     std::deque<std::optional<QString>> answers;
     std::function<void()> beforeAnswer;  // what happens to the disk while the dialog is up

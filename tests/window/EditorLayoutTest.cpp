@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "Controls.h"
+#include "FontFamily.h"
 #include "TabStrip.h"
 #include "frmEditor.h"
 
@@ -270,7 +271,7 @@ TEST_F(EditorTest, OpensEmptyOnTheFirstTabWithEveryPageInPlace) {
     EXPECT_EQ(window_->tbsOptions()->Tabs(), 6);
     EXPECT_EQ(window_->tbsOptions()->SelectedIndex(), 1);
     EXPECT_TRUE(window_->tbsOptions()->hasFocus());
-    EXPECT_TRUE(window_->OSdlg().FileName().isEmpty());
+    EXPECT_TRUE(window_->OSdlg().FileName().empty());
     EXPECT_TRUE(window_->OSdlg().Filter().startsWith(QStringLiteral("Zsnes Save State|*.zs*|")));
 
     QWidget* client = window_->centralWidget();
@@ -481,7 +482,7 @@ TEST_F(EditorTest, BoxesHaveTheirCaptionsColoursAndFonts) {
         EXPECT_DOUBLE_EQ(box->font().pointSizeF(), look.points);
         // The face drawn: "MS Sans Serif" or one of about its width in its place.
         const QFontInfo face(box->font());
-        EXPECT_TRUE(kSansSerifFaces.contains(face.family())) << face.family().toStdString();
+        EXPECT_TRUE(kSansSerifFaces.contains(test::FamilyWithoutFoundry(face.family()))) << face.family().toStdString();
         EXPECT_TRUE(face.bold());
         EXPECT_NEAR(face.pointSizeF(), look.points, 0.5);
         // The face is painted in its colour beside the caption.

@@ -121,11 +121,15 @@ struct WordingCase {
     friend void PrintTo(const WordingCase& c, std::ostream* out) { *out << c.name; }
 };
 
+// The system's own words for `code`, as this machine's C library has them.
+QString Says(std::error_code code) { return QString::fromStdString(code.message()); }
+
 std::vector<WordingCase> WordingCases() {
     const auto enoent = std::make_error_code(std::errc::no_such_file_or_directory);
     const auto eacces = std::make_error_code(std::errc::permission_denied);
     const auto eio = std::make_error_code(std::errc::io_error);
     const auto efbig = std::make_error_code(std::errc::file_too_large);
+    const auto enospc = std::make_error_code(std::errc::no_space_on_device);
     Error folder = Made(ErrorKind::NotRegularFile);
     folder.found = FileKind::Folder;
     Error pipe = Made(ErrorKind::NotRegularFile);
@@ -143,33 +147,36 @@ std::vector<WordingCase> WordingCases() {
     const QString file = QStringLiteral("\"/saves/slot.zst\"");
     return {
         {"LoadMissing", false, Made(ErrorKind::NotFound, enoent),
-         "Could not open " + file + ": No such file or directory. Choose a save-state file and open it again."},
+         "Could not open " + file + ": " + Says(enoent) + ". Choose a save-state file and open it again."},
+        {"LoadNameNotUtf8", false, Error(ErrorKind::NotFound, "/saves/bad\xFF.zst", enoent),
+         QStringLiteral(u"Could not open \"/saves/bad\uFFFD.zst\": ") + Says(enoent) +
+             ". Choose a save-state file and open it again."},
         {"LoadNoPermission", false, Made(ErrorKind::NoPermission, eacces),
-         "Could not open " + file + ": Permission denied. Choose a save-state file and open it again."},
+         "Could not open " + file + ": " + Says(eacces) + ". Choose a save-state file and open it again."},
         {"LoadFolder", false, folder, file + " is a folder, not a save-state file. Choose a save-state file and open it again."},
         {"LoadPipe", false, pipe, file + " is a pipe, not a save-state file. Choose a save-state file and open it again."},
         {"LoadTooShort", false, tooShort,
          file + " is too short to be a save state: it has 100 bytes, and a save state has at least 61922. "
                 "Choose a save-state file and open it again."},
         {"LoadReadFailed", false, Made(ErrorKind::ReadFailed, eio),
-         "Could not read " + file + ": Input/output error. Choose a save-state file and open it again."},
+         "Could not read " + file + ": " + Says(eio) + ". Choose a save-state file and open it again."},
         {"SaveMissing", true, Made(ErrorKind::NotFound, enoent),
-         "Could not open " + file + " for writing: No such file or directory. Nothing was saved. "
+         "Could not open " + file + " for writing: " + Says(enoent) + ". Nothing was saved. "
                                     "Check that the file still exists and is not read-only."},
         {"SavePipe", true, pipe,
          file + " is a pipe, not a save-state file. Nothing was saved. Open a save-state file, then save again."},
         {"SaveWriteFailed", true, Made(ErrorKind::WriteFailed, eio),
-         "Writing to " + file + " failed: Input/output error. Nothing was saved: the file is as it was. "
+         "Writing to " + file + " failed: " + Says(eio) + ". Nothing was saved: the file is as it was. "
                                 "Check the disk and save again."},
         {"SaveOverFileSizeLimit", true, Made(ErrorKind::WriteFailed, efbig),
-         "Writing to " + file + " failed: File too large. Nothing was saved: the file is as it was. "
+         "Writing to " + file + " failed: " + Says(efbig) + ". Nothing was saved: the file is as it was. "
                                 "A file-size limit (ulimit -f) stops this program writing that far into the file: "
                                 "raise the limit and save again."},
-        {"SaveDiskFull", true, Made(ErrorKind::WriteFailed, std::make_error_code(std::errc::no_space_on_device)),
-         "Writing to " + file + " failed: No space left on device. Nothing was saved: the file is as it was. "
+        {"SaveDiskFull", true, Made(ErrorKind::WriteFailed, enospc),
+         "Writing to " + file + " failed: " + Says(enospc) + ". Nothing was saved: the file is as it was. "
                                 "Make room on the disk and save again."},
         {"SaveFailedPartWay", true, Made(ErrorKind::FailedPartWay, eio),
-         "Writing to " + file + " failed: Input/output error. The save did not finish, so the file may hold only "
+         "Writing to " + file + " failed: " + Says(eio) + ". The save did not finish, so the file may hold only "
                                 "part of the new values. Check the disk and save again."},
         {"SaveResized", true, resized,
          "The length of " + file + " changed from 61922 to 4096 bytes while it was being saved: another program is "

@@ -1,25 +1,30 @@
-// The ways into a state besides File > Open: a FILE on the command line,
-// opened once the window is shown, and a file dropped on the window. Both
+// The ways into a state: a FILE on the command line, opened once the window
+// is shown, a file dropped on the window, and the real open dialog. Each
 // must end as File > Open does: the values shown, the file the save target,
-// or a message and nothing changed.
+// or a message and nothing changed; and each keeps a name whose bytes are
+// not UTF-8 as it is.
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <tuple>
 
 #include "CommandLine.h"
 #include "Controls.h"
+#include "PathText.h"
 #include "Messages.h"
+#include "ModalHelper.h"
 #include "StateFixture.h"
 #include "StateStore.h"
 #include "TabStrip.h"
@@ -32,8 +37,15 @@ using namespace vantrel::testing;
 
 constexpr int kHeroPage = 4;
 const QString kHeroStrength = QStringLiteral("txtStr(0)");
-// A name as a file manager or a shell hands it over, spaces and accent included.
-const std::string kUnusualName = "a state with spaces and \xC3\xA9.zs3";
+// Names as a file manager or a shell hands them over: spaces and an accent,
+// upper case, and bytes that are not UTF-8 (which no QString can hold).
+struct NameCase {
+    const char* name;
+    std::string bytes;
+};
+const NameCase kNames[] = {{"SpacesAndAccent", "a state with spaces and \xC3\xA9.zs3"},
+                           {"UpperCase", "SLOT.ZST"},
+                           {"NotUtf8", "bad\xFF\xFE.zst"}};
 
 class RecordingMessages final : public Messages {
 public:
@@ -66,7 +78,11 @@ private:
     CodecStore codec_;
 };
 
-QString ToQString(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
+// The URL a file manager puts in a drag: file:// and the name's bytes,
+// percent-encoded.
+QUrl FileManagerUrl(const std::filesystem::path& path) {
+    return QUrl::fromEncoded("file://" + QByteArray::fromStdString(path.native()).toPercentEncoding("/"));
+}
 
 class OpenStateTest : public ::testing::Test {
 protected:
@@ -80,14 +96,12 @@ protected:
     }
 
     // A state file whose Hero has the strength `strength`.
-    QString WriteState(const std::string& name, int strength, std::size_t size = kStateSize) {
+    std::filesystem::path WriteState(const std::string& name, int strength, std::size_t size = kStateSize) {
         Bytes bytes = PatternState(size, strength);
         if (size > kHero + kStrength) bytes[kHero + kStrength] = static_cast<std::uint8_t>(strength);
-        return ToQString(dir_.Write(name, bytes));
+        return dir_.Write(name, bytes);
     }
-    static int StrengthIn(const QString& path) {
-        return ReadAll(std::filesystem::path(QFile::encodeName(path).toStdString())).at(kHero + kStrength);
-    }
+    static int StrengthIn(const std::filesystem::path& path) { return ReadAll(path).at(kHero + kStrength); }
 
     QLineEdit* Strength() const { return editor_.control<QLineEdit>(kHeroStrength); }
 
@@ -108,7 +122,7 @@ protected:
 
     // `path`, written with a strength of 42, becomes the open state, and
     // File > Save writes a changed strength back into it.
-    void ExpectOpenedAndSavedBack(const QString& path) {
+    void ExpectOpenedAndSavedBack(const std::filesystem::path& path) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return editor_.OSdlg().FileName() == path; }));
         EXPECT_EQ(Strength()->text(), QStringLiteral("42"));
         EXPECT_TRUE(messages_->problems.empty());
@@ -143,46 +157,7 @@ protected:
     CountingStore* store_ = nullptr;
 };
 
-// ---- Start-up ----------------------------------------------------------
-
-TEST_F(OpenStateTest, StartedWithAFileShowsItOnceShownAndSavesBackIntoIt) {
-    const QString path = WriteState(kUnusualName, 42);
-    const StartUp startUp = ReadCommandLine({QStringLiteral("vantrel"), path});
-    StartEditor(editor_, startUp);
-    // Shown first, and nothing read yet: the file opens from the event loop.
-    EXPECT_TRUE(editor_.isVisible());
-    EXPECT_EQ(store_->loads, 0);
-
-    ExpectOpenedAndSavedBack(path);
-}
-
-TEST_F(OpenStateTest, StartedWithAMissingFileSaysSoAndSaveDoesNothing) {
-    const QString path = ToQString(dir_.path() / "missing \xC3\xA9.zs1");
-    StartEditor(editor_, ReadCommandLine({QStringLiteral("vantrel"), path}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages_->problems.empty(); }));
-    EXPECT_EQ(messages_->problems.size(), 1u);
-    EXPECT_TRUE(editor_.OSdlg().FileName().isEmpty());
-    EXPECT_TRUE(Strength()->text().isEmpty());
-
-    Save();
-    EXPECT_EQ(messages_->saved, 0);
-    EXPECT_EQ(messages_->problems.size(), 1u);
-    EXPECT_FALSE(QFile::exists(path));
-}
-
-TEST_F(OpenStateTest, StartedWithoutAFileOpensNothing) {
-    StartEditor(editor_, ReadCommandLine({QStringLiteral("vantrel")}));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor_));
-    Settle();
-    EXPECT_EQ(store_->loads, 0);
-    EXPECT_TRUE(messages_->problems.empty());
-    EXPECT_TRUE(editor_.OSdlg().FileName().isEmpty());
-    EXPECT_EQ(editor_.tbsOptions()->SelectedIndex(), 1);
-    for (QLineEdit* box : editor_.findChildren<QLineEdit*>())
-        EXPECT_TRUE(box->text().isEmpty() || box->parentWidget()->inherits("QComboBox")) << box->objectName().toStdString();
-}
-
-// ---- Drops -----------------------------------------------------------------
+// ---- Each way in, each kind of name -----------------------------------
 
 QMimeData* UrlsData(const QList<QUrl>& urls) {
     auto* data = new QMimeData;
@@ -190,47 +165,134 @@ QMimeData* UrlsData(const QList<QUrl>& urls) {
     return data;
 }
 
-// A name the open dialog's state entries list, and what the case is called.
-struct StateName {
-    std::string name;
-    const char* label;
+enum class Way { CommandLine, Drop, OpenDialog };
+struct WayCase {
+    const char* name;
+    Way way;
 };
+const WayCase kWays[] = {{"CommandLine", Way::CommandLine}, {"Drop", Way::Drop}, {"OpenDialog", Way::OpenDialog}};
 
-void PrintTo(const StateName& state, std::ostream* os) { *os << state.label; }
+class OpenedEachWay : public OpenStateTest, public ::testing::WithParamInterface<std::tuple<WayCase, NameCase>> {};
+
+TEST_P(OpenedEachWay, ShowsTheStateAndSavesBackIntoIt) {
+    const auto& [way, name] = GetParam();
+    const std::filesystem::path path = WriteState(name.bytes, 42);
+    switch (way.way) {
+        case Way::CommandLine:
+            StartEditor(editor_, ReadCommandLine({"vantrel", path.native()}));
+            // Shown first, and nothing read yet: the file opens from the event loop.
+            EXPECT_TRUE(editor_.isVisible());
+            EXPECT_EQ(store_->loads, 0);
+            break;
+        case Way::Drop: {
+            ShowHeroPage();
+            const std::unique_ptr<QMimeData> data(UrlsData({FileManagerUrl(path)}));
+            // Over a text box: the window takes the file, the box does not take its name.
+            const Outcome outcome = DragAndDrop(Strength(), *data);
+            EXPECT_TRUE(outcome.entered);
+            EXPECT_TRUE(outcome.dropped);
+            break;
+        }
+        case Way::OpenDialog: {
+            // Qt's own dialog, as the user picks the file in it: by the name
+            // it shows. A dialog that refuses the name says so in a box of
+            // its own, which is closed here so that the test fails, not hangs.
+            QTimer refusals;
+            QObject::connect(&refusals, &QTimer::timeout, [] {
+                for (QWidget* window : QApplication::topLevelWidgets())
+                    if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) {
+                        ADD_FAILURE() << "the dialog refused the file: " << box->text().toStdString();
+                        box->reject();
+                    }
+            });
+            refusals.start(10);
+            test::WhenModalAppears([&](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                ASSERT_NE(dialog, nullptr);
+                if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+                dialog->setDirectory(ShownName(dir_.path()));
+                dialog->selectFile(ShownName(path.filename()));
+                static_cast<QDialog*>(dialog)->accept();
+                if (dialog->isVisible()) dialog->reject();
+            });
+            ShowHeroPage();
+            editor_.mnuFileOpen()->trigger();
+            break;
+        }
+    }
+    ExpectOpenedAndSavedBack(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, OpenedEachWay, ::testing::Combine(::testing::ValuesIn(kWays), ::testing::ValuesIn(kNames)),
+                         [](const ::testing::TestParamInfo<std::tuple<WayCase, NameCase>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+// Every emulator's names for its states are taken by a drop, as File >
+// Open would take them; what the file holds decides how it is read, so
+// each name carries the same state.
+struct StateName {
+    const char* name;
+    std::string bytes;
+};
+const StateName kStateNames[] = {{"Zsnes", "game.zst"},          {"Snes9xSlot", "game.000"},
+                                 {"Snes9xNamed", "game.frz"},    {"RetroArch", "game.state"},
+                                 {"RetroArchSlot", "game.state3"}, {"RetroArchAuto", "game.state.auto"},
+                                 {"Bsnes", "state-1.bsa"}};
 
 class DroppedStateFile : public OpenStateTest, public ::testing::WithParamInterface<StateName> {};
 
-// What the file holds decides how it is read; its name only whether the
-// drop is taken, so each name carries the same state.
 TEST_P(DroppedStateFile, OpensAsFileOpenWouldAndBecomesTheSaveTarget) {
     ShowHeroPage();
-    const QString path = WriteState(GetParam().name, 42);
-    const std::unique_ptr<QMimeData> data(UrlsData({QUrl::fromLocalFile(path)}));
-
-    // Over a text box: the window takes the file, the box does not take its name.
+    const std::filesystem::path path = WriteState(GetParam().bytes, 42);
+    const std::unique_ptr<QMimeData> data(UrlsData({FileManagerUrl(path)}));
     const Outcome outcome = DragAndDrop(Strength(), *data);
     EXPECT_TRUE(outcome.entered);
     EXPECT_TRUE(outcome.dropped);
     ExpectOpenedAndSavedBack(path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, DroppedStateFile,
-                         ::testing::Values(StateName{kUnusualName, "SpacesAndAccent"}, StateName{"SLOT.ZST", "UpperCase"},
-                                           StateName{"game.zst", "Zsnes"}, StateName{"game.000", "Snes9xSlot"},
-                                           StateName{"game.frz", "Snes9xNamed"}, StateName{"game.state", "RetroArch"},
-                                           StateName{"game.state3", "RetroArchSlot"},
-                                           StateName{"game.state.auto", "RetroArchAuto"},
-                                           StateName{"state-1.bsa", "Bsnes"}),
-                         [](const ::testing::TestParamInfo<StateName>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Names, DroppedStateFile, ::testing::ValuesIn(kStateNames),
+                         [](const ::testing::TestParamInfo<StateName>& info) { return std::string(info.param.name); });
+
+// ---- Start-up ----------------------------------------------------------
+
+TEST_F(OpenStateTest, StartedWithAMissingFileSaysSoAndSaveDoesNothing) {
+    const std::filesystem::path path = dir_.path() / "missing \xC3\xA9.zs1";
+    StartEditor(editor_, ReadCommandLine({"vantrel", path.native()}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages_->problems.empty(); }));
+    EXPECT_EQ(messages_->problems.size(), 1u);
+    EXPECT_TRUE(editor_.OSdlg().FileName().empty());
+    EXPECT_TRUE(Strength()->text().isEmpty());
+
+    Save();
+    EXPECT_EQ(messages_->saved, 0);
+    EXPECT_EQ(messages_->problems.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(OpenStateTest, StartedWithoutAFileOpensNothing) {
+    StartEditor(editor_, ReadCommandLine({"vantrel"}));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor_));
+    Settle();
+    EXPECT_EQ(store_->loads, 0);
+    EXPECT_TRUE(messages_->problems.empty());
+    EXPECT_TRUE(editor_.OSdlg().FileName().empty());
+    EXPECT_EQ(editor_.tbsOptions()->SelectedIndex(), 1);
+    for (QLineEdit* box : editor_.findChildren<QLineEdit*>())
+        EXPECT_TRUE(box->text().isEmpty() || box->parentWidget()->inherits("QComboBox")) << box->objectName().toStdString();
+}
+
+// ---- Drops -----------------------------------------------------------------
 
 TEST_F(OpenStateTest, DroppedFileThatCannotBeReadShowsItsMessageAndKeepsTheTarget) {
     ShowHeroPage();
-    const QString first = WriteState("first.zs1", 42);
+    const std::filesystem::path first = WriteState("first.zs1", 42);
     editor_.OpenState(first);
     ASSERT_EQ(editor_.OSdlg().FileName(), first);
 
-    const QString shortFile = WriteState("short.zs2", 9, 100);
-    const std::unique_ptr<QMimeData> data(UrlsData({QUrl::fromLocalFile(shortFile)}));
+    const std::filesystem::path shortFile = WriteState("short.zs2", 9, 100);
+    const std::unique_ptr<QMimeData> data(UrlsData({FileManagerUrl(shortFile)}));
     EXPECT_TRUE(DragAndDrop(Strength(), *data).dropped);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !messages_->problems.empty(); }));
     EXPECT_EQ(editor_.OSdlg().FileName(), first);
@@ -242,7 +304,7 @@ TEST_F(OpenStateTest, DroppedFileThatCannotBeReadShowsItsMessageAndKeepsTheTarge
 TEST_F(OpenStateTest, DroppedTextGoesIntoTheBoxUnderThePointerAndOpensNothing) {
     ShowHeroPage();
     QMimeData data;
-    data.setText(ToQString(dir_.Write("named.zs2", PatternState(kStateSize))));
+    data.setText(ShownName(dir_.Write("named.zs2", PatternState(kStateSize))));
 
     Strength()->clear();
     EXPECT_TRUE(DragAndDrop(Strength(), data).entered);
@@ -254,7 +316,7 @@ TEST_F(OpenStateTest, DroppedTextGoesIntoTheBoxUnderThePointerAndOpensNothing) {
     Settle();
     EXPECT_EQ(store_->loads, 0);
     EXPECT_TRUE(messages_->problems.empty());
-    EXPECT_TRUE(editor_.OSdlg().FileName().isEmpty());
+    EXPECT_TRUE(editor_.OSdlg().FileName().empty());
 }
 
 // What is dropped, made in the test's folder.
@@ -266,13 +328,11 @@ struct Refused {
 
 void PrintTo(const Refused& refused, std::ostream* os) { *os << refused.name; }
 
-QUrl LocalUrl(const std::filesystem::path& path) { return QUrl::fromLocalFile(ToQString(path)); }
-
 class RefusedDrop : public OpenStateTest, public ::testing::WithParamInterface<Refused> {};
 
 TEST_P(RefusedDrop, IsNotLetInAndChangesNothing) {
     ShowHeroPage();
-    const QString opened = WriteState("opened.zs1", 42);
+    const std::filesystem::path opened = WriteState("opened.zs1", 42);
     editor_.OpenState(opened);
     ASSERT_EQ(editor_.OSdlg().FileName(), opened);
     Strength()->setText(QStringLiteral("50"));
@@ -294,19 +354,19 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"Folder",
                 [](const TempDir& dir) {
                     std::filesystem::create_directory(dir.path() / "saves.zs3");
-                    return UrlsData({LocalUrl(dir.path() / "saves.zs3")});
+                    return UrlsData({FileManagerUrl(dir.path() / "saves.zs3")});
                 }},
-        Refused{"MissingFile", [](const TempDir& dir) { return UrlsData({LocalUrl(dir.path() / "gone.zs4")}); }},
+        Refused{"MissingFile", [](const TempDir& dir) { return UrlsData({FileManagerUrl(dir.path() / "gone.zs4")}); }},
         Refused{"RemoteFile", [](const TempDir&) { return UrlsData({QUrl(QStringLiteral("https://example.org/x.zs5"))}); }},
         Refused{"TwoStates",
                 [](const TempDir& dir) {
-                    return UrlsData({LocalUrl(dir.Write("one.zs6", PatternState(kStateSize))),
-                                     LocalUrl(dir.Write("two.zs7", PatternState(kStateSize)))});
+                    return UrlsData({FileManagerUrl(dir.Write("one.zs6", PatternState(kStateSize))),
+                                     FileManagerUrl(dir.Write("two.zs7", PatternState(kStateSize)))});
                 }},
         Refused{"NotAStateName",
-                [](const TempDir& dir) { return UrlsData({LocalUrl(dir.Write("notes.txt", PatternState(kStateSize)))}); }},
+                [](const TempDir& dir) { return UrlsData({FileManagerUrl(dir.Write("notes.txt", PatternState(kStateSize)))}); }},
         Refused{"MoveOnly",
-                [](const TempDir& dir) { return UrlsData({LocalUrl(dir.Write("moved.zs8", PatternState(kStateSize)))}); },
+                [](const TempDir& dir) { return UrlsData({FileManagerUrl(dir.Write("moved.zs8", PatternState(kStateSize)))}); },
                 Qt::MoveAction}),
     [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
 
