@@ -666,6 +666,32 @@ TEST_F(EditorCommandsTest, AFileChangedSinceOpenedIsOverwrittenOnlyWhenTheUserSa
                                                 {"Save", true}, {"Save", true}}));
 }
 
+// Another program saved by writing a new file and renaming it over the one
+// the editor read: the question says the path names another file now, and
+// Overwrite writes into that file.
+TEST_F(EditorCommandsTest, AFileRenamedOverTheOpenedOneIsAskedAboutAsAnotherFile) {
+    const QString path = WriteState(QStringLiteral("slot.zst"), MakeState());
+    Open(path);
+    ClickTab(4);
+    TypeInto(QStringLiteral("txtStr(0)"), QStringLiteral("55"));
+    const QByteArray other = OtherProgramsState();
+    const QString renamed = WriteState(QStringLiteral("slot.tmp"), other);
+    ASSERT_TRUE(std::filesystem::exists(renamed.toStdString()));
+    std::filesystem::rename(renamed.toStdString(), path.toStdString());
+
+    Save();  // answered with Cancel
+    ASSERT_EQ(messages_->questions.size(), 1u);
+    EXPECT_TRUE(messages_->questions[0].contains(QStringLiteral("now names another file")))
+        << messages_->questions[0].toStdString();
+    EXPECT_TRUE(messages_->questions[0].contains(QStringLiteral("\"%1\"").arg(path)));
+    EXPECT_EQ(ReadFile(path), other);
+
+    messages_->overwriteAnswers.push_back(true);
+    Save();
+    ASSERT_EQ(messages_->saved, 1);
+    EXPECT_EQ(ByteAt(ReadFile(path), kHero + kStrength), 55);
+}
+
 struct AnswerKeyCase {
     const char* name;
     Qt::Key key;

@@ -1,6 +1,8 @@
 // The real message boxes: text, title, icon and a single OK button.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
@@ -144,8 +146,41 @@ std::vector<WordingCase> WordingCases() {
     fields.fields = {{TextFieldRef{5, 1}, "300", {ValueForm::WholeNumber, 0, 255}},
                      {TextFieldRef{1, 0}, "x", {ValueForm::Number, 0, 65535}},
                      {SlotRef{1, 3}, "20", {ValueForm::ListEntry, 0, 19}}};
+    Error missingRam = Made(ErrorKind::BadFormat);
+    missingRam.format = ContainerId::Snes9x;
+    missingRam.problem = FormatProblem::MissingBlock;
+    missingRam.block = "RAM";
+    Error wrongSize = Made(ErrorKind::BadFormat);
+    wrongSize.format = ContainerId::Bsnes;
+    wrongSize.problem = FormatProblem::WrongSize;
+    wrongSize.block = "Balanced";
+    wrongSize.actualSize = 375849;
+    wrongSize.requiredSize = 375848;
+    Error replaced = Made(ErrorKind::ChangedWhileSaving);
+    replaced.replaced = true;
+    Error reader = Made(ErrorKind::Locked);
+    reader.holder = LockHolder::Reader;
+    Error leased = Made(ErrorKind::Locked, std::make_error_code(std::errc::resource_unavailable_try_again));
+    leased.holder = LockHolder::Unknown;
+    const std::error_code edquot{EDQUOT, std::generic_category()};
     const QString file = QStringLiteral("\"/saves/slot.zst\"");
     return {
+        {"LoadBadFormat", false, missingRam,
+         file + " has the header of a Snes9x file, but it has no block RAM. Choose a save-state file and open it again."},
+        {"SaveBadFormat", true, wrongSize,
+         file + " has the header of a bsnes file, but it has 375849 bytes, and a Balanced state has 375848 plus the "
+                "cartridge's battery RAM. Nothing was saved."},
+        {"SaveReplacedWhileSaving", true, replaced,
+         "Another program replaced " + file + " with a new file while it was being saved, so the values are not in "
+                                              "it. Open the file again and save once more."},
+        {"SaveLockedByReader", true, reader,
+         "Another program is using " + file + ". Nothing was saved. Wait until it has finished, then save again."},
+        {"LoadLeased", false, leased,
+         "Another program holds " + file + ". Wait until it has finished, then open it again."},
+        {"SaveOverQuota", true, Made(ErrorKind::WriteFailed, edquot),
+         "Writing to " + file + " failed: " + Says(edquot) +
+             ". Nothing was saved: the file is as it was. Your disk quota is used up: make room within it, or ask "
+             "for a larger one, and save again."},
         {"LoadMissing", false, Made(ErrorKind::NotFound, enoent),
          "Could not open " + file + ": " + Says(enoent) + ". Choose a save-state file and open it again."},
         {"LoadNameNotUtf8", false, Error(ErrorKind::NotFound, "/saves/bad\xFF.zst", enoent),
@@ -196,6 +231,18 @@ std::vector<WordingCase> WordingCases() {
          "Armor slot 4: choose an item from the list\n\n"
          "Correct them and save again. The file has not been changed."},
     };
+}
+
+// The question before overwriting: a file changed in place, and a path that
+// names another file now, given in full with what Overwrite would do.
+TEST(ChangedOnDisk, APathThatNamesAnotherFileIsSaidSo) {
+    const QString changed = ChangedOnDiskText("/saves/slot.zst");
+    EXPECT_TRUE(changed.startsWith(QStringLiteral("\"slot.zst\" has changed on disk since it was opened")));
+    const QString replaced = ChangedOnDiskText("/saves/slot.zst", true);
+    EXPECT_TRUE(replaced.startsWith(QStringLiteral("\"/saves/slot.zst\" now names another file")));
+    EXPECT_TRUE(replaced.contains(QStringLiteral("Overwrite saves the values shown here into the file that "
+                                                 "\"/saves/slot.zst\" names now")));
+    EXPECT_FALSE(replaced.contains(QStringLiteral("emulator")));
 }
 
 class WordingTest : public ::testing::TestWithParam<WordingCase> {};
