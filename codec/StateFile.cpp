@@ -97,11 +97,12 @@ Result<container::Found> Recognise(const std::filesystem::path& path, const File
 // The file's identity with its field block, read from the file or from
 // the data a compressed file holds.
 Result<FileIdentity> Note(const std::filesystem::path& path, const File& file, const sys::FileStatus& status,
-                          container::Found found) {
+                          const container::Found& found) {
     const std::uint64_t at = found.format.workRam + fieldmap::kBlockFirst;
-    FileIdentity identity{status.device, status.inode, status.size, status.modifiedNs,
-                          std::move(found.format), at, {}};
-    if (!found.inside.empty()) {
+    FileIdentity identity{status.device, status.inode, status.size, status.modifiedNs, found.format, at, {}};
+    if (container::Compressed(found.format)) {
+        if (found.inside.size() < at + fieldmap::kBlockLength)
+            return TooShort(path, found.inside.size(), at + fieldmap::kBlockLength);
         const auto first = found.inside.begin() + static_cast<std::ptrdiff_t>(at);
         identity.span.assign(first, first + fieldmap::kBlockLength);
         return identity;
@@ -206,7 +207,7 @@ Result<FileIdentity> ReadState(const std::filesystem::path& path) {
     if (auto error = OpenChecked(path, sys::Access::Read, file, status)) return *error;
     auto found = Recognise(path, file, status);
     if (!found.ok()) return found.error();
-    return Note(path, file, status, std::move(found.value()));
+    return Note(path, file, status, found.value());
 }
 
 namespace {
@@ -318,6 +319,9 @@ Result<FileIdentity> WriteState(const std::filesystem::path& path, const Patches
         now = std::move(noted.value());
         loaded = &*now;
     }
+    // Compressed data is never written in place; writing such files whole comes next.
+    if (container::Compressed(found.value().format))
+        return Error(ErrorKind::WriteFailed, path, std::make_error_code(std::errc::operation_not_supported));
     const std::uint64_t workRam = found.value().format.workRam;
     Patches inFile(patches);
     for (Patch& patch : inFile) patch.offset += static_cast<std::uint32_t>(workRam);
