@@ -51,7 +51,14 @@ const Kind kKinds[] = {
     {"RetroArchSnes9x", "retroarch-snes9x-raw.state1", {ContainerId::RetroArch, ContainerId::Snes9x}, 0x10BA7, ErrorKind::BadFormat},
     {"RetroArchBsnes", "retroarch-bsnes-mercury-balanced-raw.state1", {ContainerId::RetroArch, ContainerId::Bsnes},
      0x2AB3, ErrorKind::BadFormat},
+    {"Snes9xGzip", "snes9x-standalone.000", {ContainerId::Gzip, ContainerId::Snes9x}, 0x10B97, ErrorKind::BadFormat},
+    {"RetroArchRzipSnes9x", "retroarch-snes9x.state", {ContainerId::Rzip, ContainerId::RetroArch, ContainerId::Snes9x},
+     0x10BA7, ErrorKind::BadFormat},
+    {"RetroArchRzipBsnes", "retroarch-bsnes-mercury-balanced.state",
+     {ContainerId::Rzip, ContainerId::RetroArch, ContainerId::Bsnes}, 0x2AB3, ErrorKind::BadFormat},
 };
+
+void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.name; }
 
 bool IsCompressed(const Kind& kind) { return container::Compressed(Format{kind.layers, 0}); }
 
@@ -163,6 +170,32 @@ TEST_P(ContainerContract, AWholeSaveWritesOnlyTheFieldTable) {
             ASSERT_GE(k, kind.workRam + kBlock) << k;
             ASSERT_LT(k, kind.workRam + 0xE5CF) << k;
         }
+}
+
+TEST_P(ContainerContract, ASaveOfTheValuesItHoldsLeavesEveryByteAsItWas) {
+    // Every text field and list written with what it showed: for a
+    // compressed file, the encoder deflates as the emulator did.
+    const Kind& kind = GetParam();
+    TempDir dir;
+    const Bytes original = Fixture(kind.file);
+    const auto file = dir.Write("state", original);
+    EditorFields fields;
+    const auto loaded = LoadState(file, fields);
+    ASSERT_TRUE(loaded.ok());
+    FieldSelection what;
+    for (const FieldRef& field : FieldSelection::Everything().fields)
+        if (std::holds_alternative<TextFieldRef>(field) ||
+            (fields.*fieldmap::kEquipmentRuns[std::get<SlotRef>(field).run].lists)[static_cast<std::size_t>(
+                std::get<SlotRef>(field).slot)])
+            what.fields.push_back(field);
+    const auto saved = SaveState(file, fields, what, &loaded.value());
+    ASSERT_TRUE(saved.ok());
+    EXPECT_TRUE(SameBytes(original, ReadAll(file)));
+    // A compressed file is a new file now, and the identity says which.
+    EXPECT_EQ(saved.value().identity.inode != loaded.value().inode, IsCompressed(kind));
+    const auto now = IdentifyState(file);
+    ASSERT_TRUE(now.ok());
+    EXPECT_EQ(saved.value().identity, now.value());
 }
 
 TEST_P(ContainerContract, ADamagedFileIsRefusedAndLeftAsItWas) {
@@ -342,6 +375,8 @@ const Damage kDamage[] = {
      },
      ContainerId::Rzip, FormatProblem::TooLarge},
 };
+
+void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
 
 class DamagedState : public ::testing::TestWithParam<Damage> {};
 
