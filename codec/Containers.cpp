@@ -14,7 +14,7 @@ std::error_code MemorySource::Read(std::uint64_t offset, std::span<std::uint8_t>
     done = 0;
     if (offset >= bytes_.size()) return {};
     done = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), bytes_.size() - offset));
-    std::memcpy(out.data(), bytes_.data() + offset, done);
+    if (done > 0) std::memcpy(out.data(), bytes_.data() + offset, done);  // an empty span may have no data
     return {};
 }
 
