@@ -110,16 +110,25 @@ bool Deflate(std::span<const std::uint8_t> data, Wrapper wrapper, std::vector<st
     Deflater deflater(wrapper);
     if (!deflater.ok()) return false;
     z_stream& s = deflater.stream;
-    const std::size_t start = out.size();
-    out.resize(start + deflateBound(&s, static_cast<uLong>(data.size())));
     s.next_in = data.data();
     s.avail_in = Clamp(data.size());
-    s.next_out = out.data() + start;
-    s.avail_out = Clamp(out.size() - start);
-    // One call with all the input: the bound leaves room for all the output.
-    const int r = deflate(&s, Z_FINISH);
+    // States compress to a small part of their size: the output grows as
+    // it needs, rather than taking the bound (about the input's size) at
+    // once. How the output is handed out does not change the stream.
+    const std::size_t start = out.size();
+    const std::size_t bound = deflateBound(&s, static_cast<uLong>(data.size()));
+    out.resize(start + std::min(bound, std::max(kFirstGrowth, data.size() / 16)));
+    for (;;) {
+        const std::size_t have = start + s.total_out;
+        s.next_out = out.data() + have;
+        s.avail_out = Clamp(out.size() - have);
+        const int r = deflate(&s, Z_FINISH);
+        if (r == Z_STREAM_END) break;
+        if ((r != Z_OK && r != Z_BUF_ERROR) || s.avail_out != 0) return false;  // it stops only when full
+        out.resize(start + 2 * (out.size() - start));
+    }
     out.resize(start + s.total_out);
-    return r == Z_STREAM_END;
+    return true;
 }
 
 std::uint32_t Crc32(std::span<const std::uint8_t> data) {
