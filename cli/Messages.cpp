@@ -105,6 +105,10 @@ std::string FileProblem(const Error& error, Action action) {
             return file + " is too short to be a save state: it has " + std::to_string(error.actualSize) +
                    " bytes, and a save state has at least " + std::to_string(error.requiredSize) + "." + untouched;
         case ErrorKind::NoPermission:
+            if (action == Action::Writing && error.inFolder)
+                return "cannot make a new file in the folder of " + file + ": " + Cause(error) + "." + untouched +
+                       " A compressed state is saved as a new file that takes the old one's place: check that the "
+                       "folder is writable for you.";
             return action == Action::Writing
                        ? "cannot write " + file + ": " + Cause(error) + "." + untouched +
                              " Check that the file is writable for you."
@@ -112,8 +116,8 @@ std::string FileProblem(const Error& error, Action action) {
         case ErrorKind::ReadFailed:
             return "cannot read " + file + ": " + Cause(error) + "." + untouched;
         case ErrorKind::WriteFailed:
-            return "writing " + file + " failed: " + Cause(error) +
-                   ". The old bytes were put back, so the file is as it was. " + AfterWriteFailed(error);
+            return "writing " + file + " failed: " + Cause(error) + ". The file is as it was. " +
+                   AfterWriteFailed(error);
         case ErrorKind::FailedPartWay:
             return "writing " + file + " failed: " + Cause(error) +
                    ", and the old bytes could not be put back: the file may hold part of the new values. " +
@@ -138,6 +142,11 @@ std::string FileProblem(const Error& error, Action action) {
             return file + " has the header of a " + std::string(container::Describe(error.format).name) +
                    " file, but " + WhatIsWrong(error) + "." +
                    (action == Action::Writing ? untouched : std::string(" It cannot be read."));
+        case ErrorKind::HardLinked:
+            return file + " has " + std::to_string(error.actualSize) +
+                   " names (hard links), and a compressed state is saved as a new file, which would replace it "
+                   "under this name only and leave the old state under the others." + untouched +
+                   " Save into a copy of the file, or remove its other names, and run the command again.";
         case ErrorKind::BadFields:
             break;  // worded by RefusedValues, which knows the names as typed
     }

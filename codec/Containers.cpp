@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "Compression.h"
 #include "FieldMap.h"
 
 namespace vantrel {
@@ -13,7 +14,7 @@ std::error_code MemorySource::Read(std::uint64_t offset, std::span<std::uint8_t>
     done = 0;
     if (offset >= bytes_.size()) return {};
     done = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), bytes_.size() - offset));
-    std::memcpy(out.data(), bytes_.data() + offset, done);
+    if (done > 0) std::memcpy(out.data(), bytes_.data() + offset, done);  // an empty span may have no data
     return {};
 }
 
@@ -54,6 +55,7 @@ std::uint32_t Le32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
+std::uint64_t Le64(const std::uint8_t* p) { return Le32(p) | std::uint64_t{Le32(p + 4)} << 32; }
 std::uint32_t Be32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
            static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
@@ -62,6 +64,10 @@ std::uint32_t Be32(const std::uint8_t* p) {
 bool StartsWith(std::span<const std::uint8_t> head, std::string_view magic) {
     return head.size() >= magic.size() && std::equal(magic.begin(), magic.end(), head.begin(),
                                                      [](char m, std::uint8_t b) { return static_cast<std::uint8_t>(m) == b; });
+}
+
+void PutLe(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
+    for (int k = 0; k < bytes; ++k) out.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
 }
 
 bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
@@ -80,6 +86,189 @@ public:
 private:
     std::vector<std::string> names_;
 };
+
+// A state read and written in place, its work RAM at `workRam`.
+Found InPlace(ContainerId id, std::uint64_t workRam) {
+    Found found;
+    found.format = {{id}, workRam};
+    return found;
+}
+
+// Which entries of the table a container may hold.
+enum class Allowed {
+    Any,           // a file as it is
+    Uncompressed,  // inside a compressed layer: one layer of compression is all a file has
+    Cores,         // inside RetroArch: an emulator's own state
+};
+
+Result<Found> LocateFirst(const Extent& e, bool anyFile, Allowed allowed, ContainerId outer);
+
+// ---- Compressed layers -----------------------------------------------------
+// Read whole, decompressed into memory, and what is inside must have a
+// known header.
+
+// The whole of a compressed file; one larger than any compressed state
+// is refused unread.
+Result<std::vector<std::uint8_t>> ReadWhole(const Extent& e, ContainerId id) {
+    if (e.size > kLargestInside) return Bad(id, FormatProblem::TooLarge, {}, e.size, kLargestInside);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(e.size));
+    if (auto error = ReadExactly(e, 0, bytes, id, FormatProblem::TruncatedStream)) return *error;
+    return bytes;
+}
+
+std::optional<Error> InflateProblem(ContainerId id, compression::Inflated result) {
+    switch (result) {
+        case compression::Inflated::Done: return std::nullopt;
+        case compression::Inflated::Truncated: return Bad(id, FormatProblem::TruncatedStream);
+        case compression::Inflated::Damaged: return Bad(id, FormatProblem::DamagedStream);
+        case compression::Inflated::TooLarge: return Bad(id, FormatProblem::TooLarge, {}, 0, kLargestInside);
+        case compression::Inflated::NoMemory: break;
+    }
+    return Error(ErrorKind::ReadFailed, {}, std::make_error_code(std::errc::not_enough_memory));
+}
+
+// What the decompressed data holds, with the compressed layer first.
+Result<Found> Holding(ContainerId id, std::vector<std::uint8_t> inside, Frame frame) {
+    const MemorySource source(inside);
+    auto found = LocateFirst(Extent{source, 0, inside.size()}, false, Allowed::Uncompressed, id);
+    if (!found.ok()) return found;
+    Found& f = found.value();
+    f.format.layers.insert(f.format.layers.begin(), id);
+    f.inside = std::move(inside);
+    f.frame = std::move(frame);
+    return found;
+}
+
+// ---- gzip ------------------------------------------------------------------
+// 1F 8B, method 8 (deflate), flags, time, extra flags, system; the extra
+// field, name, comment and header CRC the flags name; a raw deflate
+// stream; its CRC-32 and its length modulo 2^32. Snes9x writes it through
+// zlib's gzopen.
+
+constexpr std::string_view kGzipMagic = "\x1F\x8B\x08";
+constexpr std::size_t kGzipHeader = 10;
+constexpr std::size_t kGzipTrailer = 8;
+constexpr std::uint8_t kGzipHeaderCrc = 0x02, kGzipExtra = 0x04, kGzipName = 0x08, kGzipComment = 0x10,
+                       kGzipReserved = 0xE0;
+
+// The length of the header, with the fields its flags name.
+Result<std::size_t> GzipHeaderLength(std::span<const std::uint8_t> b) {
+    constexpr auto id = ContainerId::Gzip;
+    if (b.size() < kGzipHeader) return Bad(id, FormatProblem::TruncatedHeader);
+    const std::uint8_t flags = b[3];
+    if (flags & kGzipReserved) return Bad(id, FormatProblem::BadHeader);
+    std::size_t at = kGzipHeader;
+    if (flags & kGzipExtra) {
+        if (b.size() - at < 2) return Bad(id, FormatProblem::TruncatedHeader);
+        at += 2 + (b[at] | std::size_t{b[at + 1]} << 8);
+        if (at > b.size()) return Bad(id, FormatProblem::TruncatedHeader);
+    }
+    for (const std::uint8_t text : {kGzipName, kGzipComment}) {
+        if (!(flags & text)) continue;
+        const auto end = std::find(b.begin() + static_cast<std::ptrdiff_t>(at), b.end(), 0);
+        if (end == b.end()) return Bad(id, FormatProblem::TruncatedHeader);
+        at = static_cast<std::size_t>(end - b.begin()) + 1;
+    }
+    if (flags & kGzipHeaderCrc) {
+        if (b.size() - at < 2) return Bad(id, FormatProblem::TruncatedHeader);
+        const std::uint32_t stated = b[at] | std::uint32_t{b[at + 1]} << 8;
+        if ((compression::Crc32(b.first(at)) & 0xFFFF) != stated) return Bad(id, FormatProblem::BadChecksum);
+        at += 2;
+    }
+    return at;
+}
+
+Result<Found> LocateGzip(const Extent& e) {
+    constexpr auto id = ContainerId::Gzip;
+    auto whole = ReadWhole(e, id);
+    if (!whole.ok()) return whole.error();
+    const std::span<const std::uint8_t> file = whole.value();
+    const auto header = GzipHeaderLength(file);
+    if (!header.ok()) return header.error();
+    const std::size_t at = header.value();
+
+    // The length the trailer states sizes the output at once, where it
+    // is within the limit.
+    const std::uint32_t stated = file.size() >= at + kGzipTrailer ? Le32(file.data() + file.size() - 4) : 0;
+    std::vector<std::uint8_t> inside;
+    std::size_t used = 0;
+    const auto inflated = compression::InflateRaw(file.subspan(at), kLargestInside, inside, used,
+                                                  stated <= kLargestInside ? stated : 0);
+    if (auto error = InflateProblem(id, inflated)) return *error;
+    const std::size_t end = at + used;
+    if (file.size() - end < kGzipTrailer) return Bad(id, FormatProblem::TruncatedStream);
+    if (file.size() - end > kGzipTrailer) return Bad(id, FormatProblem::DamagedStream);  // more after the end
+    if (Le32(file.data() + end) != compression::Crc32(inside)) return Bad(id, FormatProblem::BadChecksum);
+    const std::uint32_t length = Le32(file.data() + end + 4);
+    if (length != static_cast<std::uint32_t>(inside.size()))
+        return Bad(id, FormatProblem::TotalSizeWrong, {}, inside.size(), length);
+    return Holding(id, std::move(inside), Frame{{file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at)}, 0});
+}
+
+// ---- rzip (RetroArch) ------------------------------------------------------
+// "#RZIPv", version 1, "#"; the chunk size (u32) and the total size after
+// decompression (u64), little-endian; then chunks, each a u32 length and a
+// zlib stream that inflates to the chunk size, the last to what is left.
+
+constexpr std::string_view kRzipMagic{"#RZIPv\x01#", 8};
+constexpr std::size_t kRzipHeader = 20;
+constexpr std::size_t kZlibHeader = 2;
+constexpr std::size_t kZlibTrailer = 4;
+
+// A zlib stream's two header bytes: deflate with a window of at most
+// 32 KiB, a check that holds, and no preset dictionary.
+bool ZlibHeader(std::uint8_t cmf, std::uint8_t flg) {
+    return (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && ((cmf << 8) | flg) % 31 == 0 && !(flg & 0x20);
+}
+
+Result<Found> LocateRzip(const Extent& e) {
+    constexpr auto id = ContainerId::Rzip;
+    auto whole = ReadWhole(e, id);
+    if (!whole.ok()) return whole.error();
+    const std::span<const std::uint8_t> file = whole.value();
+    if (file.size() < kRzipHeader) return Bad(id, FormatProblem::TruncatedHeader);
+    const std::uint32_t chunkSize = Le32(file.data() + 8);
+    const std::uint64_t total = Le64(file.data() + 12);
+    if (chunkSize == 0) return Bad(id, FormatProblem::BadHeader);
+    if (total > kLargestInside) return Bad(id, FormatProblem::TooLarge, {}, total, kLargestInside);
+
+    std::vector<std::uint8_t> inside;
+    inside.reserve(static_cast<std::size_t>(total));
+    for (std::size_t at = kRzipHeader; at < file.size();) {
+        if (file.size() - at < 4) return Bad(id, FormatProblem::TruncatedStream);
+        const std::uint32_t length = Le32(file.data() + at);
+        at += 4;
+        // A chunk that runs past the end is cut short; one that the stream
+        // inside does not fill exactly states the wrong length.
+        const bool past = length > file.size() - at;
+        const FormatProblem wrongEnd = past ? FormatProblem::TruncatedStream : FormatProblem::ChunkLengthWrong;
+        const auto chunk = file.subspan(at, past ? file.size() - at : length);
+        if (chunk.size() < kZlibHeader) return Bad(id, wrongEnd);
+        if (!ZlibHeader(chunk[0], chunk[1])) return Bad(id, FormatProblem::DamagedStream);
+
+        const std::size_t before = inside.size();
+        const auto limit = static_cast<std::size_t>(std::min<std::uint64_t>(kLargestInside, before + std::uint64_t{chunkSize}));
+        const auto expected = static_cast<std::size_t>(
+            total > before ? before + std::min<std::uint64_t>(chunkSize, total - before) : 0);
+        std::size_t used = 0;
+        const auto inflated = compression::InflateRaw(chunk.subspan(kZlibHeader), limit, inside, used, expected);
+        if (inflated == compression::Inflated::Truncated) return Bad(id, wrongEnd);
+        if (inflated == compression::Inflated::TooLarge && limit < kLargestInside)
+            return Bad(id, FormatProblem::ChunkLengthWrong);  // more than the chunk size
+        if (auto error = InflateProblem(id, inflated)) return *error;
+        const std::size_t end = kZlibHeader + used + kZlibTrailer;
+        if (end > chunk.size()) return Bad(id, wrongEnd);
+        if (end < length) return Bad(id, FormatProblem::ChunkLengthWrong);
+        const auto made = std::span<const std::uint8_t>(inside).subspan(before);
+        if (Be32(chunk.data() + kZlibHeader + used) != compression::Adler32(made))
+            return Bad(id, FormatProblem::BadChecksum);
+        at += length;
+        // Every chunk but the last holds the chunk size.
+        if (made.size() != chunkSize && at < file.size()) return Bad(id, FormatProblem::ChunkLengthWrong);
+    }
+    if (inside.size() != total) return Bad(id, FormatProblem::TotalSizeWrong, {}, inside.size(), total);
+    return Holding(id, std::move(inside), Frame{{file.begin(), file.begin() + kRzipHeader}, chunkSize});
+}
 
 // ---- Snes9x ----------------------------------------------------------------
 // "#!s9xsnp:" and four version digits and a line feed, then blocks: a
@@ -128,7 +317,7 @@ Result<Found> LocateSnes9x(const Extent& e) {
     }
     if (!ram) return Bad(id, FormatProblem::MissingBlock, "RAM");
     if (ramLength != kWorkRamSize) return Bad(id, FormatProblem::WrongWorkRamSize, "RAM", ramLength, kWorkRamSize);
-    return Found{{{id}, e.start + *ram}, {}};
+    return InPlace(id, e.start + *ram);
 }
 
 // ---- bsnes-mercury (bsnes v094) --------------------------------------------
@@ -185,7 +374,7 @@ Result<Found> LocateBsnes(const Extent& e) {
     const std::uint32_t frequency = Le32(system.data() + kBsnesFrequencyAt);
     if (region > 1 || expansion > 1 || frequency != (region == 0 ? kNtscFrequency : kPalFrequency))
         return Bad(id, FormatProblem::UnknownLayout, std::string(profile));
-    return Found{{{id}, e.start + kBsnesWorkRamAt + sram}, {}};
+    return InPlace(id, e.start + kBsnesWorkRamAt + sram);
 }
 
 // ---- RetroArch -------------------------------------------------------------
@@ -242,7 +431,7 @@ Result<Found> LocateZsnes(const Extent& e) {
         error.requiredSize = kZsnesMinimumSize;
         return error;
     }
-    return Found{{{ContainerId::Zsnes}, e.start + kZsnesWorkRam}, {}};
+    return InPlace(ContainerId::Zsnes, e.start + kZsnesWorkRam);
 }
 
 // ---- The table -------------------------------------------------------------
@@ -254,21 +443,26 @@ struct Entry {
     // Whether the first bytes are this container's; `anyFile` as for Recognise.
     bool (*claims)(std::span<const std::uint8_t> head, bool anyFile);
     Result<Found> (*locate)(const Extent& e);
-    bool core;  // an emulator's own state, as RetroArch wraps it
+    bool core;        // an emulator's own state, as RetroArch wraps it
+    bool compressed;  // read whole and decompressed, written whole
 };
 
 // In order: the first that claims a file decides.
-const std::array<Entry, 4> kEntries{{
+const std::array<Entry, 6> kEntries{{
+    {{ContainerId::Gzip, "gzip", "gzip", true},
+     [](std::span<const std::uint8_t> head, bool) { return StartsWith(head, kGzipMagic); }, LocateGzip, false, true},
+    {{ContainerId::Rzip, "rzip", "RetroArch rzip", true},
+     [](std::span<const std::uint8_t> head, bool) { return StartsWith(head, kRzipMagic); }, LocateRzip, false, true},
     {{ContainerId::Snes9x, "snes9x", "Snes9x", false},
-     [](std::span<const std::uint8_t> head, bool) { return StartsWith(head, kSnes9xMagic); }, LocateSnes9x, true},
+     [](std::span<const std::uint8_t> head, bool) { return StartsWith(head, kSnes9xMagic); }, LocateSnes9x, true, false},
     {{ContainerId::Bsnes, "bsnes", "bsnes", false},
-     [](std::span<const std::uint8_t> head, bool) { return StartsWith(head, kBsnesMagic); }, LocateBsnes, true},
+     [](std::span<const std::uint8_t> head, bool) { return StartsWith(head, kBsnesMagic); }, LocateBsnes, true, false},
     {{ContainerId::RetroArch, "retroarch", "RetroArch", true},
      [](std::span<const std::uint8_t> head, bool) { return StartsWith(head, kRetroArchMagic); }, LocateRetroArch,
-     false},
+     false, false},
     {{ContainerId::Zsnes, "zsnes", "ZSNES", false},
      [](std::span<const std::uint8_t> head, bool anyFile) { return anyFile || StartsWith(head, kZsnesMagic); },
-     LocateZsnes, false},
+     LocateZsnes, false, false},
 }};
 
 const std::array<Description, kEntries.size()> kDescriptions = [] {
@@ -286,15 +480,24 @@ Result<std::vector<std::uint8_t>> Head(const Extent& e) {
     return head;
 }
 
-Result<Found> LocateFirst(const Extent& e, bool anyFile, bool coresOnly, ContainerId outer) {
+bool Takes(Allowed allowed, const Entry& entry) {
+    switch (allowed) {
+        case Allowed::Any: return true;
+        case Allowed::Uncompressed: return !entry.compressed;
+        case Allowed::Cores: return entry.core;
+    }
+    return false;
+}
+
+Result<Found> LocateFirst(const Extent& e, bool anyFile, Allowed allowed, ContainerId outer) {
     auto head = Head(e);
     if (!head.ok()) return head.error();
     for (const Entry& entry : kEntries)
-        if ((!coresOnly || entry.core) && entry.claims(head.value(), anyFile)) return entry.locate(e);
+        if (Takes(allowed, entry) && entry.claims(head.value(), anyFile)) return entry.locate(e);
     return Bad(outer, FormatProblem::UnknownCore);
 }
 
-Result<Found> LocateCore(const Extent& e) { return LocateFirst(e, false, true, ContainerId::RetroArch); }
+Result<Found> LocateCore(const Extent& e) { return LocateFirst(e, false, Allowed::Cores, ContainerId::RetroArch); }
 
 }  // namespace
 
@@ -306,7 +509,32 @@ bool Compressed(const Format& format) {
 }
 
 Result<Found> Recognise(const ByteSource& data, bool anyFile) {
-    return LocateFirst(Extent{data, 0, data.Size()}, anyFile, false, ContainerId::Zsnes);
+    return LocateFirst(Extent{data, 0, data.Size()}, anyFile, Allowed::Any, ContainerId::Zsnes);
+}
+
+Result<std::vector<std::uint8_t>> Encode(const Found& found) {
+    const std::vector<std::uint8_t>& inside = found.inside;
+    std::vector<std::uint8_t> out = found.frame.header;
+    bool deflated = true;
+    if (found.format.layers.front() == ContainerId::Gzip) {
+        deflated = compression::Deflate(inside, compression::Wrapper::Raw, out);
+        PutLe(out, compression::Crc32(inside), 4);
+        PutLe(out, inside.size(), 4);  // modulo 2^32
+    } else {
+        out.resize(kRzipMagic.size());  // then the sizes as they are now
+        PutLe(out, found.frame.chunkSize, 4);
+        PutLe(out, inside.size(), 8);
+        for (std::size_t at = 0; at < inside.size() && deflated; at += found.frame.chunkSize) {
+            const std::size_t lengthAt = out.size();
+            out.resize(lengthAt + 4);
+            const auto chunk = std::span(inside).subspan(at, std::min<std::size_t>(found.frame.chunkSize, inside.size() - at));
+            deflated = compression::Deflate(chunk, compression::Wrapper::Zlib, out);
+            const std::size_t length = out.size() - lengthAt - 4;
+            for (int k = 0; k < 4; ++k) out[lengthAt + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(length >> (8 * k));
+        }
+    }
+    if (!deflated) return Error(ErrorKind::WriteFailed, {}, std::make_error_code(std::errc::not_enough_memory));
+    return out;
 }
 
 std::span<const Description> Table() { return kDescriptions; }

@@ -58,12 +58,24 @@ bool Compressed(const Format& format);
 // enough for the last field there.
 inline constexpr std::uint64_t kZsnesWorkRam = 0xC13;
 
+// A compressed file may hold no more than this, and be no larger itself:
+// far more than any emulator's state, far less than a machine's memory.
+inline constexpr std::uint64_t kLargestInside = 16 * 1024 * 1024;
+
+// What a save needs to write a compressed layer as the file had it: the
+// gzip header's bytes (time, flags, system, name), rzip's chunk size.
+struct Frame {
+    std::vector<std::uint8_t> header;
+    std::uint32_t chunkSize = 0;
+};
+
 // What a file holds: its format, and for a compressed file the data
-// inside it, where the work RAM lies; empty where the file is read and
-// written in place.
+// inside it, where the work RAM lies, and its frame; `inside` is empty
+// where the file is read and written in place.
 struct Found {
     Format format;
     std::vector<std::uint8_t> inside;
+    Frame frame;
 };
 
 // Finds what `data` holds, trying the containers in their order; the
@@ -71,8 +83,17 @@ struct Found {
 // but whose inside is wrong is refused (BadFormat), never taken for
 // another format. With `anyFile`, a file no header matches is a ZSNES
 // state, as the oldest files are; without it (inside another container)
-// only a known header is taken. The error has no path: the caller knows it.
+// only a known header is taken. A compressed file is read whole and
+// decompressed into `inside` (no more than kLargestInside), which must
+// hold a state with a known header. The error has no path: the caller
+// knows it.
 Result<Found> Recognise(const ByteSource& data, bool anyFile = true);
+
+// The compressed file again, from `found.inside` as it is now, in the
+// frame it was read with, deflated as the emulators deflate: a file read
+// and encoded without a change is the same file, byte for byte. Only for
+// a compressed format; fails (WriteFailed, no path) only without memory.
+Result<std::vector<std::uint8_t>> Encode(const Found& found);
 
 // One entry of the table of containers, for the front ends' lists.
 struct Description {

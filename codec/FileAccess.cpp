@@ -36,6 +36,16 @@ std::error_code File::Open(const std::filesystem::path& path, Access access, Fil
     return {};
 }
 
+std::error_code File::CreateBeside(const std::filesystem::path& folder, const std::filesystem::path& name, File& file,
+                                   std::filesystem::path& made) {
+    NativeHandle handle = 0;
+    if (auto ec = ActiveCalls().createBeside(folder, name, handle, made)) return ec;
+    file = File();
+    file.handle_ = handle;
+    file.open_ = true;
+    return {};
+}
+
 std::error_code File::Status(FileStatus& status) const { return ActiveCalls().status(handle_, status); }
 
 std::error_code File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& done) const {
@@ -66,8 +76,28 @@ std::error_code File::SetModified(std::int64_t modifiedNs) const {
     return ActiveCalls().setModified(handle_, modifiedNs);
 }
 
+std::error_code File::SetPermissions(std::uint32_t permissions) const {
+    return ActiveCalls().setPermissions(handle_, permissions);
+}
+
+std::error_code File::SetOwner(std::uint32_t owner, std::uint32_t group) const {
+    return ActiveCalls().setOwner(handle_, owner, group);
+}
+
 std::error_code PathStatus(const std::filesystem::path& path, FileStatus& status) {
     return ActiveCalls().pathStatus(path, status);
+}
+
+std::error_code Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return ActiveCalls().rename(from, to);
+}
+
+std::error_code Remove(const std::filesystem::path& path) { return ActiveCalls().remove(path); }
+
+std::error_code FlushFolder(const std::filesystem::path& folder) { return ActiveCalls().flushFolder(folder); }
+
+std::error_code Resolve(const std::filesystem::path& path, std::filesystem::path& resolved) {
+    return ActiveCalls().resolve(path, resolved);
 }
 
 std::error_code File::TryLock(LockKind kind, bool& held) const {

@@ -1,8 +1,9 @@
 // The codec's one small system layer: a file opened by path without ever
 // blocking, its type, size and identity from the open descriptor, reads
 // and writes at absolute offsets, a flush to the disk, and an advisory
-// lock. Every call goes through one table of function pointers, so that
-// tests can put a failing call in the place of a real one.
+// lock; and for a file written whole, a new file beside it that takes its
+// place by a rename. Every call goes through one table of function
+// pointers, so that tests can put a failing call in the place of a real one.
 #pragma once
 
 #include <chrono>
@@ -29,6 +30,10 @@ struct FileStatus {
     std::uint64_t inode = 0;
     std::uint64_t size = 0;
     std::int64_t modifiedNs = 0;
+    std::uint64_t links = 1;       // names (hard links) the file has
+    std::uint32_t permissions = 0;  // the mode's permission bits (07777)
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
 };
 
 // The calls the layer makes. Each gives an empty error_code on success.
@@ -48,6 +53,21 @@ struct Calls {
     std::error_code (*close)(NativeHandle handle);
     // What the path names now, following symbolic links as open does.
     std::error_code (*pathStatus)(const std::filesystem::path& path, FileStatus& status);
+    // A new, empty file in `folder`, named after `name` with an ending no
+    // other file has (created exclusively, readable and writable by its
+    // owner only), open for writing; `made` is its path.
+    std::error_code (*createBeside)(const std::filesystem::path& folder, const std::filesystem::path& name,
+                                    NativeHandle& handle, std::filesystem::path& made);
+    std::error_code (*setPermissions)(NativeHandle handle, std::uint32_t permissions);
+    // Where the system allows it (operation_not_permitted where it does not).
+    std::error_code (*setOwner)(NativeHandle handle, std::uint32_t owner, std::uint32_t group);
+    // Puts `from` in the place of `to` in one step: `to` names either file, never none.
+    std::error_code (*rename)(const std::filesystem::path& from, const std::filesystem::path& to);
+    std::error_code (*remove)(const std::filesystem::path& path);
+    // Flushes the folder's list of names to the disk, as after a rename.
+    std::error_code (*flushFolder)(const std::filesystem::path& folder);
+    // The path with every symbolic link in it followed: the file itself.
+    std::error_code (*resolve)(const std::filesystem::path& path, std::filesystem::path& resolved);
     // The clock a lock is waited by, and the wait between attempts.
     std::chrono::steady_clock::time_point (*now)();
     void (*pause)(std::chrono::milliseconds wait);
@@ -82,6 +102,11 @@ void ReportFileSizeLimitAsError();
 // the file a descriptor has open).
 std::error_code PathStatus(const std::filesystem::path& path, FileStatus& status);
 
+std::error_code Rename(const std::filesystem::path& from, const std::filesystem::path& to);
+std::error_code Remove(const std::filesystem::path& path);
+std::error_code FlushFolder(const std::filesystem::path& folder);
+std::error_code Resolve(const std::filesystem::path& path, std::filesystem::path& resolved);
+
 // An open file, closed when it goes out of scope.
 class File {
 public:
@@ -93,6 +118,9 @@ public:
     // Opens without waiting for anything: a pipe, a device or a folder
     // opens (and is then told apart by Status()) where the system allows.
     static std::error_code Open(const std::filesystem::path& path, Access access, File& file);
+    // A new file beside others in `folder`, as Calls::createBeside makes it.
+    static std::error_code CreateBeside(const std::filesystem::path& folder, const std::filesystem::path& name,
+                                        File& file, std::filesystem::path& made);
 
     std::error_code Status(FileStatus& status) const;
     // Exactly out.size() bytes from `offset`; `done` fewer at the end of the file.
@@ -101,6 +129,8 @@ public:
     std::error_code WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes, std::size_t& done) const;
     std::error_code Flush() const;
     std::error_code SetModified(std::int64_t modifiedNs) const;
+    std::error_code SetPermissions(std::uint32_t permissions) const;
+    std::error_code SetOwner(std::uint32_t owner, std::uint32_t group) const;
     // Takes the lock, waiting up to the table's lockWait; `held` false when
     // another holder kept it that long. A file system without locks gives
     // `held` true: there is nothing to wait for.

@@ -1,5 +1,6 @@
 // The system layer on POSIX systems: descriptors, pread/pwrite, fsync
-// (F_FULLFSYNC on macOS) and flock.
+// (F_FULLFSYNC on macOS) and flock; mkostemp, fchmod, fchown, rename and
+// realpath for a file written whole.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -7,6 +8,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include "FileAccess.h"
@@ -55,6 +59,10 @@ void Describe(const struct stat& info, FileStatus& status) {
     status.inode = static_cast<std::uint64_t>(info.st_ino);
     status.size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
     status.modifiedNs = ModifiedNs(info);
+    status.links = static_cast<std::uint64_t>(info.st_nlink);
+    status.permissions = static_cast<std::uint32_t>(info.st_mode & 07777);
+    status.owner = static_cast<std::uint32_t>(info.st_uid);
+    status.group = static_cast<std::uint32_t>(info.st_gid);
 }
 
 std::error_code Status(NativeHandle handle, FileStatus& status) {
@@ -105,6 +113,59 @@ std::error_code Flush(NativeHandle handle) {
     return {};
 }
 
+// A hidden name beside the file's, ".name.vantrel-" and six characters
+// mkostemp picks: O_CREAT | O_EXCL, mode 0600, here with O_CLOEXEC.
+std::error_code CreateBeside(const std::filesystem::path& folder, const std::filesystem::path& name,
+                             NativeHandle& handle, std::filesystem::path& made) {
+    std::string pattern = (folder / ("." + name.native() + ".vantrel-XXXXXX")).native();
+    int fd = -1;
+    do {
+        fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return LastError();
+    handle = fd;
+    made = pattern;
+    return {};
+}
+
+std::error_code SetPermissions(NativeHandle handle, std::uint32_t permissions) {
+    if (::fchmod(Fd(handle), static_cast<mode_t>(permissions)) != 0) return LastError();
+    return {};
+}
+
+std::error_code SetOwner(NativeHandle handle, std::uint32_t owner, std::uint32_t group) {
+    if (::fchown(Fd(handle), static_cast<uid_t>(owner), static_cast<gid_t>(group)) != 0) return LastError();
+    return {};
+}
+
+std::error_code Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return LastError();
+    return {};
+}
+
+std::error_code Remove(const std::filesystem::path& path) {
+    if (::unlink(path.c_str()) != 0) return LastError();
+    return {};
+}
+
+std::error_code FlushFolder(const std::filesystem::path& folder) {
+    int fd = -1;
+    do {
+        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return LastError();
+    const std::error_code ec = Flush(fd);
+    ::close(fd);
+    return ec;
+}
+
+std::error_code Resolve(const std::filesystem::path& path, std::filesystem::path& resolved) {
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+    if (!real) return LastError();
+    resolved = real.get();
+    return {};
+}
+
 std::error_code SetModified(NativeHandle handle, std::int64_t modifiedNs) {
     struct timespec times[2] {};
     times[0].tv_nsec = UTIME_OMIT;  // the access time stays
@@ -132,8 +193,26 @@ std::error_code Close(NativeHandle handle) {
     return {};
 }
 
-constexpr Calls kSystemCalls{Open,  Status, ReadAt, WriteAt, Flush, SetModified, TryLock, Close, PathStatusOf,
-                             Now,   Pause,  std::chrono::milliseconds(2000), std::chrono::milliseconds(20)};
+constexpr Calls kSystemCalls{.open = Open,
+                             .status = Status,
+                             .readAt = ReadAt,
+                             .writeAt = WriteAt,
+                             .flush = Flush,
+                             .setModified = SetModified,
+                             .tryLock = TryLock,
+                             .close = Close,
+                             .pathStatus = PathStatusOf,
+                             .createBeside = CreateBeside,
+                             .setPermissions = SetPermissions,
+                             .setOwner = SetOwner,
+                             .rename = Rename,
+                             .remove = Remove,
+                             .flushFolder = FlushFolder,
+                             .resolve = Resolve,
+                             .now = Now,
+                             .pause = Pause,
+                             .lockWait = std::chrono::milliseconds(2000),
+                             .lockRetry = std::chrono::milliseconds(20)};
 
 }  // namespace
 

@@ -1,9 +1,11 @@
 // The system layer on Windows: handles opened for sharing with the
-// emulator, positioned ReadFile/WriteFile, FlushFileBuffers and LockFileEx.
+// emulator, positioned ReadFile/WriteFile, FlushFileBuffers and LockFileEx;
+// CreateFileW (CREATE_NEW) and MoveFileExW for a file written whole.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
 
+#include <string>
 #include <thread>
 
 #include "FileAccess.h"
@@ -46,6 +48,7 @@ std::error_code Status(NativeHandle handle, FileStatus& status) {
     status.device = info.dwVolumeSerialNumber;
     status.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     status.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    status.links = info.nNumberOfLinks;
     // 100 ns steps since 1601 to ns since 1970.
     const std::uint64_t ticks =
         (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime;
@@ -118,11 +121,73 @@ std::error_code PathStatusOf(const std::filesystem::path& path, FileStatus& stat
     return ec;
 }
 
+// A hidden name beside the file's, ".name.vantrel-" and a number no file
+// there has yet (CREATE_NEW fails on one that exists).
+std::error_code CreateBeside(const std::filesystem::path& folder, const std::filesystem::path& name,
+                             NativeHandle& handle, std::filesystem::path& made) {
+    const unsigned long long seed = ::GetTickCount64() ^ (static_cast<unsigned long long>(::GetCurrentProcessId()) << 20);
+    for (unsigned k = 0; k < 100; ++k) {
+        const std::filesystem::path path =
+            folder / (L"." + name.native() + L".vantrel-" + std::to_wstring((seed + k) % 1000000007ULL));
+        const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                          CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            handle = reinterpret_cast<NativeHandle>(file);
+            made = path;
+            return {};
+        }
+        if (::GetLastError() != ERROR_FILE_EXISTS) return LastError();
+    }
+    return std::make_error_code(std::errc::file_exists);
+}
+
+// The new file takes its permissions from the folder it is in, as
+// Windows gives them; there is no mode or owner to copy.
+std::error_code SetPermissions(NativeHandle, std::uint32_t) { return {}; }
+std::error_code SetOwner(NativeHandle, std::uint32_t, std::uint32_t) { return {}; }
+
+std::error_code Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return LastError();
+    return {};
+}
+
+std::error_code Remove(const std::filesystem::path& path) {
+    if (!::DeleteFileW(path.c_str())) return LastError();
+    return {};
+}
+
+// MOVEFILE_WRITE_THROUGH has already put the rename on the disk.
+std::error_code FlushFolder(const std::filesystem::path&) { return {}; }
+
+std::error_code Resolve(const std::filesystem::path& path, std::filesystem::path& resolved) {
+    std::error_code ec;
+    resolved = std::filesystem::canonical(path, ec);
+    return ec;
+}
+
 std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
 void Pause(std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); }
 
-constexpr Calls kSystemCalls{Open,    Status, ReadAt, WriteAt, Flush, SetModified, TryLock, Close, PathStatusOf, Now, Pause,
-                             std::chrono::milliseconds(2000), std::chrono::milliseconds(20)};
+constexpr Calls kSystemCalls{.open = Open,
+                             .status = Status,
+                             .readAt = ReadAt,
+                             .writeAt = WriteAt,
+                             .flush = Flush,
+                             .setModified = SetModified,
+                             .tryLock = TryLock,
+                             .close = Close,
+                             .pathStatus = PathStatusOf,
+                             .createBeside = CreateBeside,
+                             .setPermissions = SetPermissions,
+                             .setOwner = SetOwner,
+                             .rename = Rename,
+                             .remove = Remove,
+                             .flushFolder = FlushFolder,
+                             .resolve = Resolve,
+                             .now = Now,
+                             .pause = Pause,
+                             .lockWait = std::chrono::milliseconds(2000),
+                             .lockRetry = std::chrono::milliseconds(20)};
 
 }  // namespace
 

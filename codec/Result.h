@@ -28,6 +28,8 @@ enum class ErrorKind {
     Locked,              // another program holds the file's lock (`holder`): nothing was written
     BadFields,           // texts the encodings cannot take: `fields` lists them, nothing was written
     BadFormat,           // the header names `format`, but the inside is wrong: `problem` says how
+    HardLinked,          // a file written whole has `actualSize` names (hard links), and a new file
+                         // would take the place of one only: nothing was written
 };
 
 // The kinds of file Vantrel reads: compressed layers, wrappers and the
@@ -113,6 +115,9 @@ struct Error {
     std::vector<FieldProblem> fields;  // BadFields
     // ChangedSinceOpened, ChangedWhileSaving: the path names another file now
     bool replaced = false;
+    // NoPermission: the file's folder, where a file written whole gets its
+    // new copy, cannot be written
+    bool inFolder = false;
     LockHolder holder = LockHolder::Writer;  // Locked
     ContainerId format = ContainerId::Zsnes;  // BadFormat: the layer whose inside is wrong
     FormatProblem problem = FormatProblem::BadHeader;

@@ -97,11 +97,12 @@ Result<container::Found> Recognise(const std::filesystem::path& path, const File
 // The file's identity with its field block, read from the file or from
 // the data a compressed file holds.
 Result<FileIdentity> Note(const std::filesystem::path& path, const File& file, const sys::FileStatus& status,
-                          container::Found found) {
+                          const container::Found& found) {
     const std::uint64_t at = found.format.workRam + fieldmap::kBlockFirst;
-    FileIdentity identity{status.device, status.inode, status.size, status.modifiedNs,
-                          std::move(found.format), at, {}};
-    if (!found.inside.empty()) {
+    FileIdentity identity{status.device, status.inode, status.size, status.modifiedNs, found.format, at, {}};
+    if (container::Compressed(found.format)) {
+        if (found.inside.size() < at + fieldmap::kBlockLength)
+            return TooShort(path, found.inside.size(), at + fieldmap::kBlockLength);
         const auto first = found.inside.begin() + static_cast<std::ptrdiff_t>(at);
         identity.span.assign(first, first + fieldmap::kBlockLength);
         return identity;
@@ -206,7 +207,7 @@ Result<FileIdentity> ReadState(const std::filesystem::path& path) {
     if (auto error = OpenChecked(path, sys::Access::Read, file, status)) return *error;
     auto found = Recognise(path, file, status);
     if (!found.ok()) return found.error();
-    return Note(path, file, status, std::move(found.value()));
+    return Note(path, file, status, found.value());
 }
 
 namespace {
@@ -291,6 +292,115 @@ Result<FileIdentity> WriteInPlace(const std::filesystem::path& path, File& file,
     return after;
 }
 
+// ---- Files written whole ---------------------------------------------------
+
+// The new copy of a file written whole, in the file's folder; removed
+// again unless it has taken the file's place.
+class NewCopy {
+public:
+    NewCopy() = default;
+    ~NewCopy() {
+        if (path_.empty()) return;
+        (void)file_.Close();
+        (void)sys::Remove(path_);
+    }
+    NewCopy(const NewCopy&) = delete;
+    NewCopy& operator=(const NewCopy&) = delete;
+
+    std::error_code Create(const std::filesystem::path& beside) {
+        return File::CreateBeside(beside.parent_path(), beside.filename(), file_, path_);
+    }
+    File& file() { return file_; }
+    const std::filesystem::path& path() const { return path_; }
+    // It is the file now: nothing to remove.
+    void Placed() { path_.clear(); }
+
+private:
+    File file_;
+    std::filesystem::path path_;
+};
+
+// A new file that could not be made in the folder.
+Error FolderError(const std::filesystem::path& path, std::error_code ec) {
+    if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted ||
+        ec == std::errc::read_only_file_system) {
+        Error error(ErrorKind::NoPermission, path, ec);
+        error.inFolder = true;
+        return error;
+    }
+    return Error(ErrorKind::WriteFailed, path, ec);
+}
+
+// Writes the compressed file again, whole, with the patches (at work-RAM
+// addresses) in the data it holds: into a new file beside it, flushed,
+// which a rename puts in its place once the file, under the lock, is
+// still the one that was read. Until then a failure removes the new file
+// and leaves the old one as it was; a crash leaves one of the two, whole.
+// A path through symbolic links replaces the file they lead to.
+Result<FileIdentity> WriteWhole(const std::filesystem::path& path, const File& file, const sys::FileStatus& before,
+                                const Patches& patches, const FileIdentity& loaded, container::Found found) {
+    // The file's other names would keep the old file.
+    if (before.links > 1) {
+        Error error(ErrorKind::HardLinked, path);
+        error.actualSize = before.links;
+        return error;
+    }
+    std::vector<std::uint8_t>& inside = found.inside;
+    const std::uint64_t workRam = found.format.workRam;
+    const std::uint64_t at = workRam + fieldmap::kBlockFirst;
+    if (inside.size() < at + fieldmap::kBlockLength) return TooShort(path, inside.size(), at + fieldmap::kBlockLength);
+    const std::uint64_t spanEnd = loaded.spanOffset + loaded.span.size();
+    if (spanEnd > inside.size() || !std::equal(loaded.span.begin(), loaded.span.end(),
+                                               inside.begin() + static_cast<std::ptrdiff_t>(loaded.spanOffset)))
+        return Error(ErrorKind::ChangedSinceOpened, path);
+    for (const Patch& patch : patches)
+        if (workRam + patch.offset >= inside.size()) return TooShort(path, inside.size(), workRam + patch.offset + 1);
+    ApplyPatches(patches, 0, std::span(inside).subspan(static_cast<std::size_t>(workRam)));
+    auto encoded = container::Encode(found);
+    if (encoded.failed()) {
+        Error error = encoded.error();
+        error.path = path;
+        return error;
+    }
+
+    std::filesystem::path real;
+    if (auto ec = sys::Resolve(path, real)) return Error(ErrorKind::WriteFailed, path, ec);
+    NewCopy copy;
+    if (auto ec = copy.Create(real)) return FolderError(path, ec);
+    // The owner and group where the system lets this process give them.
+    File& out = copy.file();
+    if (auto ec = out.SetOwner(before.owner, before.group); ec && ec != std::errc::operation_not_permitted)
+        return Error(ErrorKind::WriteFailed, path, ec);
+    if (auto ec = out.SetPermissions(before.permissions)) return Error(ErrorKind::WriteFailed, path, ec);
+    std::size_t done = 0;
+    if (auto ec = out.WriteAt(0, encoded.value(), done)) return Error(ErrorKind::WriteFailed, path, ec);
+    if (auto ec = out.Flush()) return Error(ErrorKind::WriteFailed, path, ec);
+    sys::FileStatus written;
+    if (auto ec = out.Status(written)) return Error(ErrorKind::WriteFailed, path, ec);
+    if (auto ec = out.Close()) return Error(ErrorKind::WriteFailed, path, ec);
+
+    // Locks bind only programs that take them: the file is checked once
+    // more, and what another program wrote meanwhile is not replaced.
+    sys::FileStatus now;
+    if (auto ec = file.Status(now)) return Error(ErrorKind::ReadFailed, path, ec);
+    if (now.device != before.device || now.inode != before.inode || !PathNames(path, before) ||
+        !PathNames(real, before))
+        return Replaced(ErrorKind::ChangedSinceOpened, path);
+    if (now.size != before.size || now.modifiedNs != before.modifiedNs) return Error(ErrorKind::ChangedSinceOpened, path);
+
+    if (auto ec = sys::Rename(copy.path(), real)) return Error(ErrorKind::WriteFailed, path, ec);
+    copy.Placed();
+    // The path names the new file, whole and on the disk. A folder whose
+    // names cannot be flushed leaves open only which of the two files,
+    // each whole, a crash would keep: nothing to report, or to undo.
+    (void)sys::FlushFolder(real.parent_path());
+
+    FileIdentity after{written.device, written.inode, written.size, written.modifiedNs, std::move(found.format), at, {}};
+    after.span.assign(inside.begin() + static_cast<std::ptrdiff_t>(at),
+                      inside.begin() + static_cast<std::ptrdiff_t>(at + fieldmap::kBlockLength));
+    return after;
+}
+
 }  // namespace
 
 Result<FileIdentity> WriteState(const std::filesystem::path& path, const Patches& patches,
@@ -318,6 +428,8 @@ Result<FileIdentity> WriteState(const std::filesystem::path& path, const Patches
         now = std::move(noted.value());
         loaded = &*now;
     }
+    if (container::Compressed(found.value().format))
+        return WriteWhole(path, file, before, patches, *loaded, std::move(found.value()));
     const std::uint64_t workRam = found.value().format.workRam;
     Patches inFile(patches);
     for (Patch& patch : inFile) patch.offset += static_cast<std::uint32_t>(workRam);

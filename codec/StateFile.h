@@ -36,8 +36,9 @@ namespace statefile {
 // finds the kind of state by its content, and notes the file's identity.
 Result<FileIdentity> ReadState(const std::filesystem::path& path);
 
-// Writes the patches (at work-RAM addresses) into the state at `path`, in
-// place, where the file's kind puts the work RAM. With `loaded`, only into
+// Writes the patches (at work-RAM addresses) into the state at `path`,
+// where the file's kind puts the work RAM: in place, or for a compressed
+// file into the data it holds, written whole. With `loaded`, only into
 // the file that was noted then, as long as it still holds what it held;
 // without, into the file as the save finds it, read under the same lock.
 // - under an exclusive lock for the whole save (Locked when another
@@ -53,8 +54,17 @@ Result<FileIdentity> ReadState(const std::filesystem::path& path);
 //   names are checked again at the end: ChangedWhileSaving when another
 //   program changed or replaced the file meanwhile (locks bind only
 //   programs that take them).
-// The length never changes. Gives the file's identity afterwards, with
-// the field block as it now reads.
+// The length never changes. A compressed file is written whole instead:
+// the same lock and checks, then a new file beside it (the old one's
+// permissions, and owner and group where the process may give them),
+// written and flushed; the file is checked once more, and a rename puts
+// the new file in its place (through symbolic links, the file they lead
+// to), then the folder is flushed. Any failure before the rename removes
+// the new file: WriteFailed (NoPermission with `inFolder` for a folder
+// that cannot be written), the file as it was. A file with other names
+// (hard links) is not written (HardLinked): a new file would replace one
+// of them only. Gives the file's identity afterwards, with the field
+// block as it now reads; for a file written whole, the new file's.
 Result<FileIdentity> WriteState(const std::filesystem::path& path, const Patches& patches,
                                 const FileIdentity* loaded);
 

@@ -1,11 +1,21 @@
-// libFuzzer target for loading and saving state files. Each input becomes
-// a file (any length, any bytes) and a set of editor fields (any texts,
-// any list positions or none, any check boxes); the target loads and
-// saves through the codec and aborts when the codec breaks a promise:
-// the length never changes, a save writes only the offsets of the field
-// table, a refused save writes nothing, a short file never loads, and
-// whatever loads can be saved again, against the identity the last save gave;
-// and a save with one failing write leaves the file as it was.
+// libFuzzer target for loading and saving state files, in two modes.
+//
+// ZSNES states: each input becomes a file (any length, any bytes) and a
+// set of editor fields (any texts, any list positions or none, any check
+// boxes); the target loads and saves through the codec and aborts when the
+// codec breaks a promise: the length never changes, a save writes only the
+// offsets of the field table, a refused save writes nothing, a short file
+// never loads, and whatever loads can be saved again, against the identity
+// the last save gave; and a save with one failing write leaves the file as
+// it was.
+//
+// Containers: the input's bytes as they are, or wrapped by the harness in
+// Snes9x blocks, RASTATE, gzip and rzip (rzip around RASTATE around
+// Snes9x, say), then perhaps damaged; they go to the recogniser and
+// through a load and a save. Nothing crashes; a refused file stays as it
+// was; a file written in place keeps its length, and one written whole
+// still holds the same data but where the fields lie; a failed save of a
+// compressed file leaves no new file behind.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
@@ -21,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "Compressed.h"
 #include "Containers.h"
 #include "EditorFields.h"
 #include "FileAccess.h"
@@ -91,10 +102,13 @@ const Writable& WritableOffsets() {
 }
 
 // True when every byte that differs between the two images is one a save
-// with these check boxes may write.
-bool ChangesStayInTable(const Bytes& before, const Bytes& after, const EditorFields& fields) {
+// with these check boxes may write, the work RAM at `workRam` in them.
+bool ChangesStayInTable(const Bytes& before, const Bytes& after, const EditorFields& fields,
+                        std::uint64_t workRam = kWorkRam) {
     const Writable& w = WritableOffsets();
-    auto allowed = [&](std::size_t offset) {
+    auto allowed = [&](std::size_t at) {
+        if (at < workRam) return false;
+        const std::size_t offset = at - workRam + kWorkRam;  // as in a ZSNES state
         if (offset >= w.always.size()) return false;
         if (w.always[offset]) return true;
         for (int m = 0; m < kMagicUsers; ++m) {
@@ -322,21 +336,180 @@ void CheckFailedWrite(const Bytes& file, EditorFields fields, FuzzedDataProvider
     Check(ReadFile() == file, "a failed write left the file changed");
 }
 
+// ---- Containers ------------------------------------------------------------
+
+void Append(Bytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
+
+// A Snes9x state: a name block, the work RAM (a pattern, with the field
+// block from the input) and perhaps a screenshot block of input bytes.
+Bytes Snes9xState(FuzzedDataProvider& in) {
+    Bytes out;
+    Append(out, "#!s9xsnp:0012\n");
+    auto block = [&out](const char* name, const Bytes& data) {
+        char header[16];
+        std::snprintf(header, sizeof header, "%s:%06zu:", name, data.size());
+        Append(out, header);
+        out.insert(out.end(), data.begin(), data.end());
+    };
+    block("NAM", Bytes{'r', 'o', 'm', 0});
+    Bytes ram(container::kWorkRamSize);
+    for (std::size_t i = 0; i < ram.size(); ++i) ram[i] = static_cast<std::uint8_t>(i * 13 + (i >> 9));
+    const Bytes fieldBytes = in.ConsumeBytes<std::uint8_t>(fm::kBlockLength);
+    std::copy(fieldBytes.begin(), fieldBytes.end(), ram.begin() + fm::kBlockFirst);
+    block("RAM", ram);
+    if (in.ConsumeBool()) block("SHO", in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange<std::size_t>(0, 2048)));
+    return out;
+}
+
+// A ZSNES state with its magic, as a compressed layer must hold it.
+Bytes ZsnesState(FuzzedDataProvider& in) {
+    Bytes out(kMinimumFileSize + in.ConsumeIntegralInRange<std::size_t>(0, 600));
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(i * 167 + (i >> 8));
+    const std::string_view magic = "ZSNES Save State File V143\x1A\x8F";
+    std::copy(magic.begin(), magic.end(), out.begin());
+    const Bytes body = in.ConsumeBytes<std::uint8_t>(fm::kBlockLength);
+    std::copy(body.begin(), body.end(), out.begin() + kFirstOffset);
+    return out;
+}
+
+// A flipped byte, a cut, or a byte put in, at a place the input picks.
+void Damage(Bytes& file, FuzzedDataProvider& in) {
+    if (file.empty() || in.ConsumeIntegralInRange<int>(0, 2) != 0) return;
+    const auto at = in.ConsumeIntegralInRange<std::size_t>(0, file.size() - 1);
+    switch (in.ConsumeIntegralInRange<int>(0, 2)) {
+        case 0: file[at] ^= static_cast<std::uint8_t>(1 + in.ConsumeIntegralInRange<int>(0, 254)); break;
+        case 1: file.resize(at); break;
+        default: file.insert(file.begin() + static_cast<std::ptrdiff_t>(at), in.ConsumeIntegral<std::uint8_t>()); break;
+    }
+}
+
+Bytes MakeContainer(FuzzedDataProvider& in) {
+    Bytes state;
+    switch (in.ConsumeIntegralInRange<int>(0, 2)) {
+        case 0: state = in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange<std::size_t>(0, 8192)); break;
+        case 1: state = Snes9xState(in); break;
+        default: state = ZsnesState(in); break;
+    }
+    if (in.ConsumeBool()) state = testing::RetroArchState(state);
+    switch (in.ConsumeIntegralInRange<int>(0, 2)) {
+        case 0: break;
+        case 1: state = testing::Gzip(state); break;
+        default: state = testing::Rzip(state, in.ConsumeIntegralInRange<std::uint32_t>(4096, 262144)); break;
+    }
+    Damage(state, in);
+    return state;
+}
+
+// Whether a new file of a failed save is left beside the state.
+bool NewFileLeft() {
+    const std::string prefix = "." + StatePath().filename().string() + ".";
+    for (const auto& entry : std::filesystem::directory_iterator(StatePath().parent_path()))
+        if (entry.path().filename().string().starts_with(prefix)) return true;
+    return false;
+}
+
+// The data a file holds, read apart from the codec: a compressed file
+// the codec took must be one zlib reads too.
+Bytes Held(const Bytes& file, bool compressed) {
+    if (!compressed) return file;
+    try {
+        return testing::Inside(file);
+    } catch (const std::exception&) {
+        Check(false, "a compressed file the codec took is one zlib cannot read");
+    }
+    return {};
+}
+
+void CheckContainer(FuzzedDataProvider& in) {
+    const Bytes file = MakeContainer(in);
+    const EditorFields fields = MakeFields(in);
+
+    // The recogniser on the bytes in memory: where it finds the work RAM,
+    // the field block lies inside the data.
+    const auto found = container::Recognise(MemorySource(file));
+    if (found.ok()) {
+        const bool compressed = container::Compressed(found.value().format);
+        const std::uint64_t size = compressed ? found.value().inside.size() : file.size();
+        Check(found.value().format.workRam + fm::kBlockEnd <= size, "the field block lies past the end of the data");
+        Check(compressed != found.value().inside.empty(), "a compressed file's data is missing, or another's is there");
+    }
+
+    WriteFile(file);
+    EditorFields loadedFields = fields;
+    const auto loaded = LoadState(StatePath(), loadedFields);
+    Check(ReadFile() == file, "a load changed the file");
+    Check(loaded.ok() == found.ok(), "the file on disk and in memory were found to be different things");
+    if (!loaded.ok()) {
+        const auto r = SaveState(StatePath(), fields, FieldSelection::Everything(), nullptr);
+        Check(r.failed(), "a file that does not load was saved into");
+        Check(ReadFile() == file, "a refused save changed the file");
+        return;
+    }
+    const bool compressed = container::Compressed(loaded.value().format);
+    const std::uint64_t workRam = loaded.value().format.workRam;
+    const Bytes before = Held(file, compressed);
+
+    // The values as loaded, the check boxes as made, and a text or two
+    // from the input, which may not fit.
+    EditorFields toSave = loadedFields;
+    if (in.ConsumeBool()) toSave.txtLevel[0] = MakeText(in);
+    if (in.ConsumeBool()) toSave.txtHPR[1] = MakeText(in);
+    const auto saved = SaveState(StatePath(), toSave, loaded.value());
+    const Bytes written = ReadFile();
+    if (saved.failed()) {
+        Check(written == file, "a refused save changed the file");
+        Check(!NewFileLeft(), "a refused save left a new file");
+        return;
+    }
+    if (!compressed) Check(written.size() == file.size(), "a save changed the length of a file written in place");
+    const Bytes after = Held(written, compressed);
+    Check(after.size() == before.size(), "a save changed the length of the data");
+    Check(ChangesStayInTable(before, after, toSave, workRam), "a save wrote a byte outside the field table");
+    Check(!NewFileLeft(), "a save left a new file beside the state");
+
+    // Saved again, reloaded, it is the same file, byte for byte.
+    EditorFields again = saved.value().fields;
+    const auto reloaded = LoadState(StatePath(), again);
+    Check(reloaded.ok() && reloaded.value() == saved.value().identity, "a saved file does not load as saved");
+    const auto second = SaveState(StatePath(), again, reloaded.value());
+    Check(second.ok() && ReadFile() == written, "saving a reloaded file changed it");
+
+    // One failing write: for a file written whole, the new file's.
+    writesSoFar = 0;
+    failingWrite = 1;
+    partly = in.ConsumeIntegralInRange<std::size_t>(0, 12);
+    writeError = std::errc::no_space_on_device;
+    sys::Calls calls = sys::SystemCalls();
+    calls.writeAt = FailingWrite;
+    const sys::ScopedCalls failing(calls);
+    EditorFields other = saved.value().fields;
+    other.txtLevel[0] = other.txtLevel[0] == "1" ? "2" : "1";
+    const auto r = SaveState(StatePath(), other, second.value().identity);
+    if (r.failed()) {
+        Check(ReadFile() == written, "a failed save changed the file");
+        Check(!NewFileLeft(), "a failed save left a new file");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
-    const Bytes file = MakeFile(in);
-    EditorFields fields = MakeFields(in);
+    if (in.ConsumeBool()) {
+        CheckContainer(in);
+    } else {
+        const Bytes file = MakeFile(in);
+        EditorFields fields = MakeFields(in);
 
-    WriteFile(file);
-    CheckedSaveAsItIs(file, fields);
+        WriteFile(file);
+        CheckedSaveAsItIs(file, fields);
 
-    WriteFile(file);
-    CheckLoad(file, fields);
+        WriteFile(file);
+        CheckLoad(file, fields);
 
-    WriteFile(file);
-    CheckFailedWrite(file, fields, in);
+        WriteFile(file);
+        CheckFailedWrite(file, fields, in);
+    }
 
     // libFuzzer may end the process without running exit handlers.
     std::error_code ec;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the benchmarks (Release) in build-bench/
-# and runs them: the codec against its file-access floors, then the
+# and runs them: the codec against its file-access floors, compressed
+# states against floors of the same zlib calls, then the
 # editor's start-up to its first frame against two bare Qt windows, on X11
 # (an Xvfb started here for the run) and offscreen. Prints the ratios
 # first, then the tables. Extra arguments go to the codec benchmark (for
@@ -44,6 +45,8 @@ start_xvfb() {
 
 echo "Running the codec benchmark..." >&2
 "$VANTREL_BUILD/bench/codec_bench" "$@" >"$WORK/codec.txt"
+echo "Running the compressed-state benchmark..." >&2
+"$VANTREL_BUILD/bench/compressed_bench" >"$WORK/compressed.txt"
 
 if [ -x "$VANTREL_BUILD/bench/editor_window" ]; then
   start_xvfb
@@ -58,10 +61,13 @@ fi
 # The ratios with a target, then everything else as the programs printed it.
 is_ratio='^[^ ].*: ([0-9.]+x|not measured) \(target [0-9.]+x\)$'
 echo
-grep -hE "$is_ratio" "$WORK/codec.txt" "$WORK/startup.txt" || true
+grep -hE "$is_ratio" "$WORK/codec.txt" "$WORK/compressed.txt" "$WORK/startup.txt" || true
 echo
 echo "== Codec: loading and saving a state file =="
 grep -vE "$is_ratio" "$WORK/codec.txt" || true
+echo
+echo "== Codec: loading and saving compressed states (gzip, rzip) =="
+grep -vE "$is_ratio" "$WORK/compressed.txt" || true
 echo
 echo "== Start-up to the first frame on screen (the targets apply to xcb, on Xvfb) =="
 grep -vE "$is_ratio" "$WORK/startup.txt" || true

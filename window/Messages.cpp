@@ -171,6 +171,11 @@ QString SaveProblemText(const Error& error) {
         case ErrorKind::BadFields: return BadFields(error);
         case ErrorKind::NotFound:
         case ErrorKind::NoPermission:
+            if (error.inFolder)
+                return Words::tr("Could not make a new file in the folder of %1: %2. %3 A compressed state is saved "
+                                 "as a new file that takes the old one's place: check that the folder is writable "
+                                 "for you.")
+                    .arg(file, Cause(error), nothing);
             return Words::tr("Could not open %1 for writing: %2. %3 Check that the file still exists and is not read-only.")
                 .arg(file, Cause(error), nothing);
         case ErrorKind::NotRegularFile:
@@ -208,6 +213,13 @@ QString SaveProblemText(const Error& error) {
         case ErrorKind::Locked:
             return LockedBy(error) + QLatin1Char(' ') + nothing + Words::tr(" Wait until it has finished, then save again.");
         case ErrorKind::BadFormat: return BadFormat(error) + QLatin1Char(' ') + nothing;
+        case ErrorKind::HardLinked:
+            return Words::tr("%1 has %2 names (hard links), and a compressed state is saved as a new file, which "
+                             "would replace it under this name only and leave the old state under the others. %3 "
+                             "Save into a copy of the file, or remove its other names, and save again.")
+                .arg(file)
+                .arg(error.actualSize)
+                .arg(nothing);
     }
     return Words::tr("Could not save %1. %2").arg(file, nothing);
 }

@@ -14,9 +14,10 @@
 #include <optional>
 #include <system_error>
 
-#include "RunCli.h"
 #include "CliState.h"
 #include "Containers.h"
+#include "Compressed.h"
+#include "RunCli.h"
 
 namespace vantrel {
 namespace {
@@ -412,6 +413,38 @@ TEST_F(Cli, FileSizeLimitIsReportedAndChangesNothing) {
     EXPECT_NE(run.err.find(std::generic_category().message(EFBIG)), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("ulimit -f"), std::string::npos) << run.err;
     EXPECT_TRUE(SameBytes(CliState(), ReadAll(file)));
+}
+
+// A compressed state is read and written under one lock, whole: what it
+// holds changes only where the values lie, and a state with other names
+// (hard links) is refused.
+TEST_F(Cli, SetOnACompressedStateWritesItWhole) {
+    struct Case {
+        const char* fixture;
+        std::uint32_t workRam;  // in the data the file holds
+    };
+    for (const Case& c : {Case{"snes9x-standalone.000", 0x10B97}, Case{"retroarch-snes9x.state", 0x10BA7}}) {
+        SCOPED_TRACE(c.fixture);
+        const Bytes original = ReadAll(std::filesystem::path(VANTREL_FIXTURES) / c.fixture);
+        const std::string file = File(c.fixture, original);
+        const auto shown = RunCli({"show", file, "--json"});
+        EXPECT_EQ(shown.status, 0) << shown.err;
+        EXPECT_NE(shown.out.find("\"hero\": {\"level\": 15,"), std::string::npos) << shown.out;
+
+        const auto set = RunCli({"set", file, "hero.level=50"});
+        ASSERT_EQ(set.status, 0) << set.err;
+        EXPECT_TRUE(SameBytes(With(Inside(original), {{c.workRam + kHero + kLevel - 0xC13, 49}}), Inside(ReadAll(file))));
+
+        const Bytes saved = ReadAll(file);
+        const std::string other = (dir_.path() / "other name").string();
+        std::filesystem::create_hard_link(file, other);
+        const auto linked = RunCli({"set", file, "hero.level=60"});
+        EXPECT_EQ(linked.status, 1);
+        EXPECT_NE(linked.err.find("2 names (hard links)"), std::string::npos) << linked.err;
+        EXPECT_TRUE(SameBytes(saved, ReadAll(file)));
+        EXPECT_TRUE(SameBytes(saved, ReadAll(other)));
+        std::filesystem::remove(other);
+    }
 }
 
 // ---- diff --------------------------------------------------------------

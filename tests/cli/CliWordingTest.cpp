@@ -62,7 +62,7 @@ std::vector<Case> Cases() {
          "another program holds " + file + ". Run the command again when it has finished."},
         {"Quota", Action::Writing, Made(ErrorKind::WriteFailed, {EDQUOT, std::generic_category()}),
          "writing " + file + " failed: " + std::generic_category().message(EDQUOT) +
-             ". The old bytes were put back, so the file is as it was. Your disk quota is used up: make room within "
+             ". The file is as it was. Your disk quota is used up: make room within "
              "it, or ask for a larger one, and run the command again."},
     };
 }

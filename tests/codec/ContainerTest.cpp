@@ -1,14 +1,20 @@
 // Every kind of state file, through one contract: recognised by its
-// content, read to the same values, edited only at the edited addresses,
-// and refused when damaged, with nothing written. The files were written
-// by the real emulators from one work-RAM image (tests/fixtures).
+// content, read to the same values, edited only at the edited addresses
+// (of the decompressed data, for a compressed file), saved unchanged
+// when no value changes, and refused when damaged, with nothing written.
+// The files were written by the real emulators from one work-RAM image
+// (tests/fixtures).
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 
+#include "Compressed.h"
 #include "Containers.h"
+#include "FieldMap.h"
+#include "FileAccess.h"
 #include "StateCodec.h"
 #include "StateFixture.h"
 
@@ -28,8 +34,8 @@ struct Kind {
     const char* name;  // test name
     const char* file;
     std::vector<ContainerId> layers;
-    std::uint64_t workRam;  // file offset of work-RAM address 0
-    ErrorKind cutShort;     // what a copy cut to one byte less than a ZSNES state needs gives
+    std::uint64_t workRam;  // offset of work-RAM address 0 in the file, or in the data a compressed one holds
+    ErrorKind cutShort;     // what a copy cut to one byte less than a ZSNES state needs, or than itself, gives
 };
 
 const Kind kKinds[] = {
@@ -45,7 +51,16 @@ const Kind kKinds[] = {
     {"RetroArchSnes9x", "retroarch-snes9x-raw.state1", {ContainerId::RetroArch, ContainerId::Snes9x}, 0x10BA7, ErrorKind::BadFormat},
     {"RetroArchBsnes", "retroarch-bsnes-mercury-balanced-raw.state1", {ContainerId::RetroArch, ContainerId::Bsnes},
      0x2AB3, ErrorKind::BadFormat},
+    {"Snes9xGzip", "snes9x-standalone.000", {ContainerId::Gzip, ContainerId::Snes9x}, 0x10B97, ErrorKind::BadFormat},
+    {"RetroArchRzipSnes9x", "retroarch-snes9x.state", {ContainerId::Rzip, ContainerId::RetroArch, ContainerId::Snes9x},
+     0x10BA7, ErrorKind::BadFormat},
+    {"RetroArchRzipBsnes", "retroarch-bsnes-mercury-balanced.state",
+     {ContainerId::Rzip, ContainerId::RetroArch, ContainerId::Bsnes}, 0x2AB3, ErrorKind::BadFormat},
 };
+
+void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.name; }
+
+bool IsCompressed(const Kind& kind) { return container::Compressed(Format{kind.layers, 0}); }
 
 class ContainerContract : public ::testing::TestWithParam<Kind> {};
 
@@ -83,10 +98,16 @@ TEST_P(ContainerContract, IsRecognisedByItsContent) {
     ASSERT_TRUE(found.ok()) << static_cast<int>(found.error().problem);
     EXPECT_EQ(found.value().format.layers, kind.layers);
     EXPECT_EQ(found.value().format.workRam, kind.workRam);
-    EXPECT_TRUE(found.value().inside.empty());
+    // A compressed file is decompressed whole, as zlib itself reads it.
+    const Bytes& data = IsCompressed(kind) ? found.value().inside : bytes;
+    if (IsCompressed(kind))
+        EXPECT_TRUE(SameBytes(Inside(bytes), found.value().inside));
+    else
+        EXPECT_TRUE(found.value().inside.empty());
     // The work RAM found is the image's, byte for byte.
     const Bytes image = Fixture("image.wram");
-    EXPECT_TRUE(std::equal(image.begin(), image.end(), bytes.begin() + static_cast<std::ptrdiff_t>(kind.workRam)));
+    ASSERT_GE(data.size(), kind.workRam + image.size());
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), data.begin() + static_cast<std::ptrdiff_t>(kind.workRam)));
 }
 
 TEST_P(ContainerContract, ShowsTheValuesOfTheImage) {
@@ -116,12 +137,13 @@ TEST_P(ContainerContract, AnEditChangesOnlyTheEditedAddresses) {
     const auto saved = SaveState(file, fields, what, &loaded.value());
     ASSERT_TRUE(saved.ok());
 
-    Bytes expected = original;
+    // Of a compressed file, the data it holds.
+    Bytes expected = Inside(original);
     const auto at = [&](std::uint32_t address) -> std::uint8_t& { return expected[kind.workRam + address]; };
     at(0xE181) = 49;
     at(0xE384) = 0xE7, at(0xE385) = 0x03;
     at(0xCC32) = 27;
-    EXPECT_TRUE(SameBytes(expected, ReadAll(file)));
+    EXPECT_TRUE(SameBytes(expected, Inside(ReadAll(file))));
 
     EditorFields again;
     ASSERT_TRUE(LoadState(file, again).ok());
@@ -132,7 +154,7 @@ TEST_P(ContainerContract, AnEditChangesOnlyTheEditedAddresses) {
 
 TEST_P(ContainerContract, AWholeSaveWritesOnlyTheFieldTable) {
     // The window's save, straight after a load: the bytes it writes lie in
-    // the field block, and the file keeps its length.
+    // the field block, and the file (or the data it holds) keeps its length.
     const Kind& kind = GetParam();
     TempDir dir;
     const Bytes original = Fixture(kind.file);
@@ -141,20 +163,47 @@ TEST_P(ContainerContract, AWholeSaveWritesOnlyTheFieldTable) {
     const auto loaded = LoadState(file, fields);
     ASSERT_TRUE(loaded.ok());
     ASSERT_TRUE(SaveState(file, fields, loaded.value()).ok());
-    const Bytes after = ReadAll(file);
-    ASSERT_EQ(after.size(), original.size());
+    const Bytes before = Inside(original), after = Inside(ReadAll(file));
+    ASSERT_EQ(after.size(), before.size());
     for (std::size_t k = 0; k < after.size(); ++k)
-        if (after[k] != original[k]) {
+        if (after[k] != before[k]) {
             ASSERT_GE(k, kind.workRam + kBlock) << k;
             ASSERT_LT(k, kind.workRam + 0xE5CF) << k;
         }
+}
+
+TEST_P(ContainerContract, ASaveOfTheValuesItHoldsLeavesEveryByteAsItWas) {
+    // Every text field and list written with what it showed: for a
+    // compressed file, the encoder deflates as the emulator did.
+    const Kind& kind = GetParam();
+    TempDir dir;
+    const Bytes original = Fixture(kind.file);
+    const auto file = dir.Write("state", original);
+    EditorFields fields;
+    const auto loaded = LoadState(file, fields);
+    ASSERT_TRUE(loaded.ok());
+    FieldSelection what;
+    for (const FieldRef& field : FieldSelection::Everything().fields)
+        if (std::holds_alternative<TextFieldRef>(field) ||
+            (fields.*fieldmap::kEquipmentRuns[std::get<SlotRef>(field).run].lists)[static_cast<std::size_t>(
+                std::get<SlotRef>(field).slot)])
+            what.fields.push_back(field);
+    const auto saved = SaveState(file, fields, what, &loaded.value());
+    ASSERT_TRUE(saved.ok());
+    EXPECT_TRUE(SameBytes(original, ReadAll(file)));
+    // A compressed file is a new file now, and the identity says which.
+    EXPECT_EQ(saved.value().identity.inode != loaded.value().inode, IsCompressed(kind));
+    const auto now = IdentifyState(file);
+    ASSERT_TRUE(now.ok());
+    EXPECT_EQ(saved.value().identity, now.value());
 }
 
 TEST_P(ContainerContract, ADamagedFileIsRefusedAndLeftAsItWas) {
     const Kind& kind = GetParam();
     TempDir dir;
     Bytes damaged = Fixture(kind.file);
-    damaged.resize(kStateSize - 1);  // a block past the end, the wrong size, or too short
+    // A block past the end, the wrong size, too short, or a stream cut short.
+    damaged.resize(std::min(kStateSize, damaged.size()) - 1);
     const auto file = dir.Write("state", damaged);
     EditorFields fields;
     const auto loaded = LoadState(file, fields);
@@ -188,6 +237,20 @@ std::size_t Snes9xBlock(const Bytes& b, std::string_view name, std::size_t from 
     ADD_FAILURE() << "no block " << name;
     return 0;
 }
+
+// Where the first rzip chunk's length lies, and its stream.
+constexpr std::size_t kFirstChunk = 20, kFirstStream = 24;
+
+// Bytes no compressor can shrink, longer than a ZSNES state.
+Bytes Noise(std::size_t size) {
+    std::mt19937 random(7);
+    Bytes bytes(size);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+    return bytes;
+}
+
+// One more than the most a compressed file may hold.
+const std::size_t kTooMuch = static_cast<std::size_t>(container::kLargestInside) + 1;
 
 struct Damage {
     const char* name;
@@ -240,7 +303,80 @@ const Damage kDamage[] = {
      ContainerId::RetroArch, FormatProblem::UnknownCore},
     {"RetroArchDamagedCoreInside", "retroarch-bsnes-mercury-balanced-raw.state1",
      [](Bytes& b) { PutLe32(b, 16 + 4, 99); }, ContainerId::Bsnes, FormatProblem::UnknownVersion},
+
+    {"GzipHeaderCut", "snes9x-standalone.000", [](Bytes& b) { b.resize(6); }, ContainerId::Gzip,
+     FormatProblem::TruncatedHeader},
+    {"GzipReservedFlag", "snes9x-standalone.000", [](Bytes& b) { b[3] = 0x20; }, ContainerId::Gzip,
+     FormatProblem::BadHeader},
+    {"GzipCutInHalf", "snes9x-standalone.000", [](Bytes& b) { b.resize(b.size() / 2); }, ContainerId::Gzip,
+     FormatProblem::TruncatedStream},
+    {"GzipTrailerCut", "snes9x-standalone.000", [](Bytes& b) { b.resize(b.size() - 3); }, ContainerId::Gzip,
+     FormatProblem::TruncatedStream},
+    {"GzipBadCrc", "snes9x-standalone.000", [](Bytes& b) { b[b.size() - 8] ^= 1; }, ContainerId::Gzip,
+     FormatProblem::BadChecksum},
+    {"GzipLengthLies", "snes9x-standalone.000", [](Bytes& b) { b[b.size() - 4] ^= 1; }, ContainerId::Gzip,
+     FormatProblem::TotalSizeWrong},
+    {"GzipGarbage", "snes9x-standalone.000", [](Bytes& b) { std::fill(b.begin() + 10, b.begin() + 40, 0xFF); },
+     ContainerId::Gzip, FormatProblem::DamagedStream},
+    {"GzipMoreAfterItsEnd", "snes9x-standalone.000", [](Bytes& b) { b.push_back(0); }, ContainerId::Gzip,
+     FormatProblem::DamagedStream},
+    {"GzipOfNoState", "snes9x-standalone.000", [](Bytes& b) { b = Gzip(PatternState()); }, ContainerId::Gzip,
+     FormatProblem::UnknownCore},
+    {"GzipLongerThanAZsnesStateOfNoState", "snes9x-standalone.000", [](Bytes& b) { b = Gzip(Noise(kStateSize)); },
+     ContainerId::Gzip, FormatProblem::UnknownCore},
+    {"GzipAroundGzip", "snes9x-standalone.000", [](Bytes& b) { b = Gzip(b); }, ContainerId::Gzip,
+     FormatProblem::UnknownCore},
+    {"GzipAroundADamagedState", "snes9x-standalone.000",
+     [](Bytes& b) {
+         Bytes inside = Inside(b);
+         Put(inside, Snes9xBlock(inside, "RAM"), "RAX");
+         b = Gzip(inside);
+     },
+     ContainerId::Snes9x, FormatProblem::MissingBlock},
+    {"GzipBomb", "snes9x-standalone.000", [](Bytes& b) { b = Gzip(Bytes(kTooMuch, 0)); }, ContainerId::Gzip,
+     FormatProblem::TooLarge},
+
+    {"RzipHeaderCut", "retroarch-snes9x.state", [](Bytes& b) { b.resize(15); }, ContainerId::Rzip,
+     FormatProblem::TruncatedHeader},
+    {"RzipNoChunkSize", "retroarch-snes9x.state", [](Bytes& b) { PutLe32(b, 8, 0); }, ContainerId::Rzip,
+     FormatProblem::BadHeader},
+    {"RzipCutInHalf", "retroarch-snes9x.state", [](Bytes& b) { b.resize(b.size() / 2); }, ContainerId::Rzip,
+     FormatProblem::TruncatedStream},
+    {"RzipChunkLongerThanItsStream", "retroarch-snes9x.state",
+     [](Bytes& b) { PutLe32(b, kFirstChunk, b[kFirstChunk] + (b[kFirstChunk + 1] << 8) + 1); }, ContainerId::Rzip,
+     FormatProblem::ChunkLengthWrong},
+    {"RzipChunkShorterThanItsStream", "retroarch-snes9x.state",
+     [](Bytes& b) { PutLe32(b, kFirstChunk, b[kFirstChunk] + (b[kFirstChunk + 1] << 8) - 1); }, ContainerId::Rzip,
+     FormatProblem::ChunkLengthWrong},
+    {"RzipChunksOfAnotherSize", "retroarch-snes9x.state", [](Bytes& b) { PutLe32(b, 8, kRzipChunk + 1); },
+     ContainerId::Rzip, FormatProblem::ChunkLengthWrong},
+    {"RzipTotalLies", "retroarch-snes9x.state", [](Bytes& b) { b[12] ^= 1; }, ContainerId::Rzip,
+     FormatProblem::TotalSizeWrong},
+    {"RzipBadAdler", "retroarch-snes9x.state",
+     [](Bytes& b) { b[kFirstStream + b[kFirstChunk] + (b[kFirstChunk + 1] << 8) - 1] ^= 1; }, ContainerId::Rzip,
+     FormatProblem::BadChecksum},
+    {"RzipBadStreamHeader", "retroarch-snes9x.state", [](Bytes& b) { b[kFirstStream] = 0; }, ContainerId::Rzip,
+     FormatProblem::DamagedStream},
+    {"RzipGarbage", "retroarch-snes9x.state",
+     [](Bytes& b) { std::fill(b.begin() + kFirstStream + 2, b.begin() + kFirstStream + 30, 0xFF); }, ContainerId::Rzip,
+     FormatProblem::DamagedStream},
+    {"RzipOfNoState", "retroarch-snes9x.state", [](Bytes& b) { b = Rzip(PatternState()); }, ContainerId::Rzip,
+     FormatProblem::UnknownCore},
+    {"RzipAroundRetroArchOfNoCore", "retroarch-snes9x.state",
+     [](Bytes& b) { b = Rzip(RetroArchState(PatternState())); }, ContainerId::RetroArch, FormatProblem::UnknownCore},
+    {"RzipDeclaresTooMuch", "retroarch-snes9x.state", [](Bytes& b) { b[12 + 3] = 0x01; }, ContainerId::Rzip,
+     FormatProblem::TooLarge},
+    {"RzipBomb", "retroarch-snes9x.state", [](Bytes& b) { b = Rzip(Bytes(kTooMuch, 0)); }, ContainerId::Rzip,
+     FormatProblem::TooLarge},
+    {"RzipBombThatDeclaresLittle", "retroarch-snes9x.state",
+     [](Bytes& b) {
+         b = Rzip(Bytes(kTooMuch, 0));
+         PutLe32(b, 12, 1000);
+     },
+     ContainerId::Rzip, FormatProblem::TooLarge},
 };
+
+void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
 
 class DamagedState : public ::testing::TestWithParam<Damage> {};
 
@@ -266,6 +402,35 @@ TEST_P(DamagedState, IsRefusedWithWhatIsWrongAndNothingWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedState, ::testing::ValuesIn(kDamage),
                          [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+// Reads through the system layer, counted.
+std::uint64_t bytesRead = 0;
+std::error_code CountedRead(sys::NativeHandle handle, std::uint64_t offset, std::span<std::uint8_t> out,
+                            std::size_t& done) {
+    const auto ec = sys::SystemCalls().readAt(handle, offset, out, done);
+    bytesRead += done;
+    return ec;
+}
+
+TEST(Containers, ACompressedFileLargerThanAnyStateIsRefusedUnread) {
+    for (const std::string_view magic : {std::string_view("\x1F\x8B\x08\0", 4), std::string_view("#RZIPv\x01#")}) {
+        TempDir dir;
+        Bytes head(magic.begin(), magic.end());
+        const auto file = dir.Write("big.state", head);
+        std::filesystem::resize_file(file, std::uint64_t{1} << 32);  // sparse: no disk taken
+        sys::Calls calls = sys::SystemCalls();
+        calls.readAt = CountedRead;
+        const sys::ScopedCalls counted(calls);
+        bytesRead = 0;
+        EditorFields fields;
+        const auto loaded = LoadState(file, fields);
+        ASSERT_TRUE(loaded.failed());
+        EXPECT_EQ(loaded.error().kind, ErrorKind::BadFormat);
+        EXPECT_EQ(loaded.error().problem, FormatProblem::TooLarge);
+        EXPECT_EQ(loaded.error().requiredSize, container::kLargestInside);
+        EXPECT_LT(bytesRead, 4096u);
+    }
+}
 
 TEST(Containers, AFileWithoutAKnownHeaderIsAZsnesStateAsBefore) {
     // No header check: the oldest files open by their size alone.

@@ -142,6 +142,10 @@ std::vector<WordingCase> WordingCases() {
     Error resized = Made(ErrorKind::ChangedWhileSaving);
     resized.requiredSize = 61922;
     resized.actualSize = 4096;
+    Error hardLinked = Made(ErrorKind::HardLinked);
+    hardLinked.actualSize = 2;
+    Error folderLocked = Made(ErrorKind::NoPermission, eacces);
+    folderLocked.inFolder = true;
     Error fields = Made(ErrorKind::BadFields);
     fields.fields = {{TextFieldRef{5, 1}, "300", {ValueForm::WholeNumber, 0, 255}},
                      {TextFieldRef{1, 0}, "x", {ValueForm::Number, 0, 65535}},
@@ -198,6 +202,14 @@ std::vector<WordingCase> WordingCases() {
         {"SaveMissing", true, Made(ErrorKind::NotFound, enoent),
          "Could not open " + file + " for writing: " + Says(enoent) + ". Nothing was saved. "
                                     "Check that the file still exists and is not read-only."},
+        {"SaveFolderNotWritable", true, folderLocked,
+         "Could not make a new file in the folder of " + file + ": Permission denied. Nothing was saved. A compressed "
+                                                               "state is saved as a new file that takes the old one's "
+                                                               "place: check that the folder is writable for you."},
+        {"SaveHardLinked", true, hardLinked,
+         file + " has 2 names (hard links), and a compressed state is saved as a new file, which would replace it "
+                "under this name only and leave the old state under the others. Nothing was saved. Save into a copy "
+                "of the file, or remove its other names, and save again."},
         {"SavePipe", true, pipe,
          file + " is a pipe, not a save-state file. Nothing was saved. Open a save-state file, then save again."},
         {"SaveWriteFailed", true, Made(ErrorKind::WriteFailed, eio),

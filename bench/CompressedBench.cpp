@@ -1,0 +1,318 @@
+// Times loading and saving the compressed states the emulators wrote
+// (Snes9x's gzip, RetroArch's rzip) against floors that call zlib on the
+// same file with the same system calls, and nothing more:
+//   load: open, flock, fstat, one pread of the file, inflate, close;
+//   save: open, flock, fstat, one pread, inflate, deflate at level 6,
+//         realpath, mkostemp beside the file, fchown, fchmod, one write,
+//         fsync, fstat, close, stat of the path, rename, open, fsync and
+//         close of the folder, close.
+// After the table come the median of each and each codec call's ratio to
+// its floor.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "StateCodec.h"
+
+namespace {
+
+using namespace vantrel;
+using Bytes = std::vector<std::uint8_t>;
+
+const std::filesystem::path kFixtures = VANTREL_FIXTURES;
+
+// The two files, copied into a folder of their own that goes away at the
+// end of the run.
+class StateFolder {
+public:
+    StateFolder()
+        : folder_(std::filesystem::temp_directory_path() / ("vantrel-zbench-" + std::to_string(getpid()))) {
+        std::filesystem::create_directories(folder_);
+        std::filesystem::copy_file(kFixtures / "snes9x-standalone.000", gzip());
+        std::filesystem::copy_file(kFixtures / "retroarch-snes9x.state", rzip());
+    }
+    ~StateFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+    StateFolder(const StateFolder&) = delete;
+    StateFolder& operator=(const StateFolder&) = delete;
+
+    std::filesystem::path gzip() const { return folder_ / "rom.000"; }
+    std::filesystem::path rzip() const { return folder_ / "rom.state"; }
+
+private:
+    std::filesystem::path folder_;
+};
+
+enum class Kind { Gzip, Rzip };
+
+struct Setup {
+    std::filesystem::path gzip, rzip;
+    EditorFields fields;  // as loaded
+};
+
+Setup& TheSetup() {
+    static Setup setup;
+    return setup;
+}
+
+const std::filesystem::path& PathOf(Kind kind) { return kind == Kind::Gzip ? TheSetup().gzip : TheSetup().rzip; }
+
+std::uint32_t Le32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// ---- The floors' zlib calls -------------------------------------------------
+
+bool Gunzip(const Bytes& file, Bytes& out) {
+    out.resize(Le32(file.data() + file.size() - 4));
+    z_stream s{};
+    if (inflateInit2(&s, 16 + MAX_WBITS) != Z_OK) return false;
+    s.next_in = const_cast<Bytef*>(file.data());
+    s.avail_in = static_cast<uInt>(file.size());
+    s.next_out = out.data();
+    s.avail_out = static_cast<uInt>(out.size());
+    const int r = inflate(&s, Z_FINISH);
+    inflateEnd(&s);
+    return r == Z_STREAM_END;
+}
+
+bool Unrzip(const Bytes& file, Bytes& out) {
+    const std::uint32_t chunk = Le32(file.data() + 8);
+    out.resize(Le32(file.data() + 12));
+    std::size_t made = 0;
+    for (std::size_t at = 20; at + 4 <= file.size();) {
+        const std::uint32_t length = Le32(file.data() + at);
+        uLongf size = std::min<std::size_t>(chunk, out.size() - made);
+        if (uncompress(out.data() + made, &size, file.data() + at + 4, length) != Z_OK) return false;
+        made += size;
+        at += 4 + length;
+    }
+    return made == out.size();
+}
+
+bool Gzip(const Bytes& data, Bytes& out) {
+    z_stream s{};
+    if (deflateInit2(&s, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    out.resize(deflateBound(&s, data.size()));
+    s.next_in = const_cast<Bytef*>(data.data());
+    s.avail_in = static_cast<uInt>(data.size());
+    s.next_out = out.data();
+    s.avail_out = static_cast<uInt>(out.size());
+    const int r = deflate(&s, Z_FINISH);
+    out.resize(s.total_out);
+    deflateEnd(&s);
+    return r == Z_STREAM_END;
+}
+
+bool Rzip(const Bytes& data, std::uint32_t chunk, const Bytes& header, Bytes& out) {
+    out.assign(header.begin(), header.begin() + 20);
+    for (std::size_t at = 0; at < data.size(); at += chunk) {
+        const std::size_t length = std::min<std::size_t>(chunk, data.size() - at);
+        const std::size_t start = out.size();
+        uLongf size = compressBound(length);
+        out.resize(start + 4 + size);
+        if (compress2(out.data() + start + 4, &size, data.data() + at, length, 6) != Z_OK) return false;
+        out.resize(start + 4 + size);
+        for (int k = 0; k < 4; ++k) out[start + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(size >> (8 * k));
+    }
+    return true;
+}
+
+// Opens, locks and reads the whole file; the descriptor stays open.
+bool ReadLocked(const std::filesystem::path& path, int access, int lock, int& fd, struct stat& info, Bytes& file) {
+    fd = open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    if (flock(fd, lock | LOCK_NB) != 0 || fstat(fd, &info) != 0) return false;
+    file.resize(static_cast<std::size_t>(info.st_size));
+    return pread(fd, file.data(), file.size(), 0) == static_cast<ssize_t>(file.size());
+}
+
+// ---- Loading ---------------------------------------------------------------
+
+void LoadStateBench(benchmark::State& state, Kind kind) {
+    EditorFields fields = TheSetup().fields;
+    for (auto _ : state) {
+        if (LoadState(PathOf(kind), fields).failed()) return state.SkipWithError("LoadState failed");
+        benchmark::DoNotOptimize(fields);
+    }
+}
+
+void LoadFloor(benchmark::State& state, Kind kind) {
+    Bytes file, inside;
+    for (auto _ : state) {
+        int fd = -1;
+        struct stat info {};
+        bool ok = ReadLocked(PathOf(kind), O_RDONLY, LOCK_SH, fd, info, file);
+        ok = ok && (kind == Kind::Gzip ? Gunzip(file, inside) : Unrzip(file, inside));
+        if (fd >= 0) close(fd);
+        if (!ok) return state.SkipWithError("read or inflate failed");
+        benchmark::DoNotOptimize(inside.data());
+    }
+}
+
+// ---- Saving ----------------------------------------------------------------
+
+void SaveStateBench(benchmark::State& state, Kind kind) {
+    // The floors replace the file between repetitions: the save starts
+    // from the file as it is now, as after "Overwrite".
+    auto current = IdentifyState(PathOf(kind));
+    if (!current.ok()) return state.SkipWithError("IdentifyState failed");
+    FileIdentity identity = std::move(current.value());
+    for (auto _ : state) {
+        auto saved = SaveState(PathOf(kind), TheSetup().fields, identity);
+        if (!saved.ok()) return state.SkipWithError("SaveState failed");
+        identity = std::move(saved.value().identity);
+    }
+}
+
+void SaveFloor(benchmark::State& state, Kind kind) {
+    const std::filesystem::path& path = PathOf(kind);
+    Bytes file, inside, out;
+    for (auto _ : state) {
+        int fd = -1;
+        struct stat info {};
+        bool ok = ReadLocked(path, O_RDWR, LOCK_EX, fd, info, file);
+        ok = ok && (kind == Kind::Gzip ? Gunzip(file, inside) && Gzip(inside, out)
+                                       : Unrzip(file, inside) && Rzip(inside, Le32(file.data() + 8), file, out));
+        const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
+        ok = ok && real;
+        std::string made;
+        int copy = -1;
+        if (ok) {
+            const std::filesystem::path resolved = real.get();
+            std::string name(1, '.');
+            name += resolved.filename().string();
+            name += ".vantrel-XXXXXX";
+            made = (resolved.parent_path() / name).string();
+            copy = mkostemp(made.data(), O_CLOEXEC);
+        }
+        struct stat written {}, named {};
+        ok = ok && copy >= 0 && fchown(copy, info.st_uid, info.st_gid) == 0 && fchmod(copy, info.st_mode & 07777) == 0 &&
+             write(copy, out.data(), out.size()) == static_cast<ssize_t>(out.size()) && fsync(copy) == 0 &&
+             fstat(copy, &written) == 0;
+        if (copy >= 0) ok = close(copy) == 0 && ok;
+        ok = ok && stat(path.c_str(), &named) == 0 && rename(made.c_str(), real.get()) == 0;
+        if (ok) {
+            const int folder = open(std::filesystem::path(real.get()).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ok = folder >= 0 && fsync(folder) == 0;
+            if (folder >= 0) close(folder);
+        }
+        if (fd >= 0) close(fd);
+        if (!ok) return state.SkipWithError("the save failed");
+    }
+}
+
+// ---- Figures ---------------------------------------------------------------
+
+// Passes everything on to the console and keeps each benchmark's median.
+class MedianKeeper : public benchmark::ConsoleReporter {
+public:
+    MedianKeeper() : ConsoleReporter(OO_None) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
+                medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+    void PrintMedian(const char* name, const char* what) const {
+        const auto m = medians_.find(name);
+        if (m == medians_.end())
+            std::printf("%-18s %12s  %s\n", name, "not measured", what);
+        else
+            std::printf("%-18s %12.2f  %s\n", name, m->second, what);
+    }
+    void PrintRatio(const char* label, const char* codec, const char* floor, const char* target) const {
+        const auto a = medians_.find(codec), b = medians_.find(floor);
+        if (a == medians_.end() || b == medians_.end() || b->second <= 0)
+            std::printf("%s: not measured (%s)\n", label, target);
+        else
+            std::printf("%s: %.2fx (%s)\n", label, a->second / b->second, target);
+    }
+
+private:
+    using Run = benchmark::BenchmarkReporter::Run;
+    std::map<std::string, double> medians_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Repetitions of all benchmarks run in a shuffled order, so that a slow
+    // spell of the machine falls on a codec call and its floor alike.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+
+    const StateFolder folder;
+    Setup& s = TheSetup();
+    s.gzip = folder.gzip();
+    s.rzip = folder.rzip();
+    if (!LoadState(s.rzip, s.fields).ok() || !LoadState(s.gzip, s.fields).ok()) {
+        std::fprintf(stderr, "cannot load the compressed states in %s\n", s.gzip.parent_path().c_str());
+        return 1;
+    }
+    std::printf("States: gzip %ju bytes, rzip %ju bytes, as the emulators wrote them; zlib %s.\n",
+                static_cast<std::uintmax_t>(std::filesystem::file_size(s.gzip)),
+                static_cast<std::uintmax_t>(std::filesystem::file_size(s.rzip)), zlibVersion());
+
+    using Body = void (*)(benchmark::State&);
+    struct Entry {
+        const char* name;
+        Body body;
+        const char* what;
+    };
+    const std::vector<Entry> benchmarks{
+        {"LoadGzip", [](benchmark::State& st) { LoadStateBench(st, Kind::Gzip); }, "the codec's load of the gzip state"},
+        {"LoadGzipFloor", [](benchmark::State& st) { LoadFloor(st, Kind::Gzip); }, "read + inflate"},
+        {"LoadRzip", [](benchmark::State& st) { LoadStateBench(st, Kind::Rzip); }, "the codec's load of the rzip state"},
+        {"LoadRzipFloor", [](benchmark::State& st) { LoadFloor(st, Kind::Rzip); }, "read + inflate of each chunk"},
+        {"SaveGzip", [](benchmark::State& st) { SaveStateBench(st, Kind::Gzip); }, "the codec's save, as the editor runs it"},
+        {"SaveGzipFloor", [](benchmark::State& st) { SaveFloor(st, Kind::Gzip); },
+         "read + inflate + deflate + write + fsync + rename"},
+        {"SaveRzip", [](benchmark::State& st) { SaveStateBench(st, Kind::Rzip); }, "the codec's save, as the editor runs it"},
+        {"SaveRzipFloor", [](benchmark::State& st) { SaveFloor(st, Kind::Rzip); },
+         "the same, chunk by chunk"},
+    };
+    for (const Entry& b : benchmarks)
+        benchmark::RegisterBenchmark(b.name, b.body)
+            ->Unit(benchmark::kMicrosecond)
+            ->ReportAggregatesOnly(true)
+            ->UseRealTime()
+            ->MinTime(0.2)
+            ->Repetitions(15);
+
+    MedianKeeper reporter;  // plain text: the figures go into a document
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\n%-18s %12s  %s\n", "benchmark", "median (us)", "what it times");
+    for (const Entry& b : benchmarks) reporter.PrintMedian(b.name, b.what);
+    std::printf("\n");
+    reporter.PrintRatio("LoadState gzip / read + inflate floor", "LoadGzip", "LoadGzipFloor", "target 1.2x");
+    reporter.PrintRatio("LoadState rzip / read + inflate floor", "LoadRzip", "LoadRzipFloor", "target 1.2x");
+    reporter.PrintRatio("SaveState gzip / inflate + deflate + write + fsync + rename floor", "SaveGzip", "SaveGzipFloor",
+                        "target 1.2x");
+    reporter.PrintRatio("SaveState rzip / inflate + deflate + write + fsync + rename floor", "SaveRzip", "SaveRzipFloor",
+                        "target 1.2x");
+    return 0;
+}
