@@ -1,6 +1,7 @@
 // `vantrel-cli show --json` against the window: the same file opened both
 // ways, through File > Open in a real frmEditor and through the program,
-// must show the same value in every text box and slot list.
+// must show the same value in every text box and slot list, for a state of
+// every kind; and what the window saves, the program reads back.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -13,6 +14,7 @@
 
 #include "CliState.h"
 #include "CommonDialog.h"
+#include "Messages.h"
 #include "frmEditor.h"
 
 namespace vantrel {
@@ -63,12 +65,45 @@ QJsonObject ShowJson(const QString& path) {
     return json.object();
 }
 
-TEST(ShowMatchesWindow, EveryFieldAsTheWindowShowsIt) {
+class CountingMessages final : public Messages {
+public:
+    void Saved(QWidget*) override { ++saved; }
+    void Problem(QWidget*, const QString& text) override { problems << text; }
+    bool AskOverwrite(QWidget*, const QString&) override { return false; }
+    int saved = 0;
+    QStringList problems;
+};
+
+// A state file of each kind: the tests' own ZSNES state, and states the
+// real emulators wrote, in place and compressed.
+struct Kind {
+    const char* name;
+    const char* fixture;  // none: the tests' own ZSNES state
+    const char* format;
+};
+const Kind kKinds[] = {
+    {"Zsnes", nullptr, "zsnes"},
+    {"Snes9x", "snes9x-v12.state", "snes9x"},
+    {"Snes9xGzip", "snes9x-standalone.000", "gzip/snes9x"},
+    {"BsnesSram", "bsnes-mercury-balanced-sram8.state", "bsnes"},
+    {"RetroArchRzipSnes9x", "retroarch-snes9x.state", "rzip/retroarch/snes9x"},
+    {"RetroArchRzipBsnes", "retroarch-bsnes-mercury-balanced.state", "rzip/retroarch/bsnes"},
+};
+
+class ShowMatchesWindow : public ::testing::TestWithParam<Kind> {};
+
+TEST_P(ShowMatchesWindow, EveryFieldAsTheWindowShowsIt) {
     TempDir dir;
-    const std::filesystem::path path = dir.Write("slot.zs3", CliState());
+    const Kind& kind = GetParam();
+    const std::filesystem::path path =
+        kind.fixture ? dir.Write(kind.fixture, ReadAll(std::filesystem::path(VANTREL_FIXTURES) / kind.fixture))
+                     : dir.Write("slot.zs3", CliState());
 
     frmEditor window;
     window.OSdlg().SetChooser(std::make_unique<PathChooser>(path));
+    auto messages = std::make_unique<CountingMessages>();
+    CountingMessages& said = *messages;
+    window.SetMessages(std::move(messages));
     window.mnuFileOpen()->trigger();
     ASSERT_EQ(window.OSdlg().FileName(), path) << "the window did not open the file";
 
@@ -106,13 +141,39 @@ TEST(ShowMatchesWindow, EveryFieldAsTheWindowShowsIt) {
         }
     }
     // Besides the values, the kind of state the file is.
-    EXPECT_EQ(json.value(QStringLiteral("format")).toString(), QStringLiteral("zsnes"));
+    EXPECT_EQ(json.value(QStringLiteral("format")).toString(), QLatin1String(kind.format));
     expectedKeys << QStringLiteral("format");
     expectedKeys.sort();
     QStringList given = json.keys();
     given.sort();
     EXPECT_EQ(given, expectedKeys);
+
+    // A value typed and saved in the window is what the program reads
+    // back, in the same kind of file; no other value moves.
+    auto* strength = window.control<QLineEdit>(QStringLiteral("txtStr(0)"));
+    ASSERT_NE(strength, nullptr);
+    strength->setText(QStringLiteral("77"));
+    window.mnuFileSave()->trigger();
+    ASSERT_EQ(said.saved, 1) << said.problems.join(QLatin1Char('\n')).toStdString();
+    QJsonObject expected = json;
+    QJsonObject hero = expected.value(QStringLiteral("hero")).toObject();
+    hero.insert(QStringLiteral("strength"), 77);
+    expected.insert(QStringLiteral("hero"), hero);
+    // Lists that showed "Equipped" or "Nothing" were saved empty (0xFF),
+    // which reads as "Equipped".
+    for (const auto& [name, control] : kRuns) {
+        QJsonArray entries = expected.value(QLatin1String(name)).toArray();
+        for (auto&& entry : entries)
+            if (entry.toString() == QStringLiteral("Nothing")) entry = QStringLiteral("Equipped");
+        expected.insert(QLatin1String(name), entries);
+    }
+    const QJsonObject after = ShowJson(QString::fromStdString(path.string()));
+    EXPECT_EQ(after, expected) << QJsonDocument(after).toJson(QJsonDocument::Compact).toStdString() << "\nnot\n"
+                               << QJsonDocument(expected).toJson(QJsonDocument::Compact).toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ShowMatchesWindow, ::testing::ValuesIn(kKinds),
+                         [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vantrel
