@@ -120,21 +120,32 @@ TEST_P(ContainerContract, ShowsTheValuesOfTheImage) {
     EXPECT_EQ(loaded.value().format.layers, GetParam().layers);
 }
 
+// A copy of a kind's fixture, loaded.
+struct Opened {
+    explicit Opened(const Kind& kind)
+        : original(Fixture(kind.file)), file(dir.Write("state", original)), loaded(LoadState(file, fields)) {}
+    TempDir dir;
+    Bytes original;
+    std::filesystem::path file;
+    EditorFields fields;
+    Result<FileIdentity> loaded;
+};
+
 TEST_P(ContainerContract, AnEditChangesOnlyTheEditedAddresses) {
     const Kind& kind = GetParam();
-    TempDir dir;
-    const Bytes original = Fixture(kind.file);
-    const auto file = dir.Write("state", original);
-    EditorFields fields;
-    const auto loaded = LoadState(file, fields);
-    ASSERT_TRUE(loaded.ok());
+    Opened o(kind);
+    ASSERT_TRUE(o.loaded.ok());
+    const Bytes& original = o.original;
+    const auto& file = o.file;
+    EditorFields& fields = o.fields;
+    const FileIdentity& identity = o.loaded.value();
 
     fields.txtLevel[0] = "50";   // Hero level, address 0xE181: byte 49
     fields.txtHPR[1] = "999";    // Girl maximum HP, 0xE384: word 0x03E7
     fields.cboArmor[2] = 6;      // armor slot 3, 0xCC32: the second "Kung Fu Suit", 27
     FieldSelection what;
     what.fields = {TextFieldRef{0, 0}, TextFieldRef{2, 1}, SlotRef{1, 2}};
-    const auto saved = SaveState(file, fields, what, &loaded.value());
+    const auto saved = SaveState(file, fields, what, &identity);
     ASSERT_TRUE(saved.ok());
 
     // Of a compressed file, the data it holds.
@@ -156,13 +167,13 @@ TEST_P(ContainerContract, AWholeSaveWritesOnlyTheFieldTable) {
     // The window's save, straight after a load: the bytes it writes lie in
     // the field block, and the file (or the data it holds) keeps its length.
     const Kind& kind = GetParam();
-    TempDir dir;
-    const Bytes original = Fixture(kind.file);
-    const auto file = dir.Write("state", original);
-    EditorFields fields;
-    const auto loaded = LoadState(file, fields);
-    ASSERT_TRUE(loaded.ok());
-    ASSERT_TRUE(SaveState(file, fields, loaded.value()).ok());
+    Opened o(kind);
+    ASSERT_TRUE(o.loaded.ok());
+    const Bytes& original = o.original;
+    const auto& file = o.file;
+    EditorFields& fields = o.fields;
+    const FileIdentity& identity = o.loaded.value();
+    ASSERT_TRUE(SaveState(file, fields, identity).ok());
     const Bytes before = Inside(original), after = Inside(ReadAll(file));
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t k = 0; k < after.size(); ++k)
@@ -176,23 +187,23 @@ TEST_P(ContainerContract, ASaveOfTheValuesItHoldsLeavesEveryByteAsItWas) {
     // Every text field and list written with what it showed: for a
     // compressed file, the encoder deflates as the emulator did.
     const Kind& kind = GetParam();
-    TempDir dir;
-    const Bytes original = Fixture(kind.file);
-    const auto file = dir.Write("state", original);
-    EditorFields fields;
-    const auto loaded = LoadState(file, fields);
-    ASSERT_TRUE(loaded.ok());
+    Opened o(kind);
+    ASSERT_TRUE(o.loaded.ok());
+    const Bytes& original = o.original;
+    const auto& file = o.file;
+    EditorFields& fields = o.fields;
+    const FileIdentity& identity = o.loaded.value();
     FieldSelection what;
     for (const FieldRef& field : FieldSelection::Everything().fields)
         if (std::holds_alternative<TextFieldRef>(field) ||
             (fields.*fieldmap::kEquipmentRuns[std::get<SlotRef>(field).run].lists)[static_cast<std::size_t>(
                 std::get<SlotRef>(field).slot)])
             what.fields.push_back(field);
-    const auto saved = SaveState(file, fields, what, &loaded.value());
+    const auto saved = SaveState(file, fields, what, &identity);
     ASSERT_TRUE(saved.ok());
     EXPECT_TRUE(SameBytes(original, ReadAll(file)));
     // A compressed file is a new file now, and the identity says which.
-    EXPECT_EQ(saved.value().identity.inode != loaded.value().inode, IsCompressed(kind));
+    EXPECT_EQ(saved.value().identity.inode != identity.inode, IsCompressed(kind));
     const auto now = IdentifyState(file);
     ASSERT_TRUE(now.ok());
     EXPECT_EQ(saved.value().identity, now.value());
