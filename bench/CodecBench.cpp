@@ -1,50 +1,214 @@
-// Times loading and saving a state file against floors that make exactly
-// the file calls the codec needs, and nothing more:
-//   load: open, fstat, one pread of the block the codec reads, close;
-//   save: open, one pwrite per run of consecutive offsets a save writes
-//         (the codec's own runs), close; with fsync before the close for
-//         the flushed pair.
-// The save is timed with the flush to disk and, through FlushSwitch.cpp,
+// Times loading and saving a state file against floors that make the very
+// same system calls as the codec, and nothing else. Before the timing, each
+// codec call is run once with the system layer's table of calls routed
+// through a recorder, which notes every call it makes with its arguments
+// (open's access, the lock asked for, each pread's and pwrite's offset and
+// length, the bytes written). A floor makes those calls again, in that
+// order, straight to the system: for a load, open, flock, fstat, the reads
+// that find the work RAM, the read of the field block, close; for a save,
+// those and the checks (stat of the path, the read of the old bytes, one
+// pwrite per run, fsync, fstat, the read of the block, stat, close). What
+// is left in a ratio is the codec's own work.
+//
+// The states are the fixtures, states written by the real emulators from
+// one work-RAM image, copied into a folder of the run's own. Loads are
+// timed for ZSNES, Snes9x and bsnes files, saves for the ZSNES file. The
+// save is timed with the flush to disk and, through FlushSwitch.cpp,
 // without it: without, back to back; with, one save at a time, each a tick
 // of the file clock after the last. After the table come the median of
 // each and each codec call's ratio to its floor.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "FieldMap.h"
+#include "FileAccess.h"
 #include "FlushSwitch.h"
 #include "StateCodec.h"
 
 namespace {
 
 using namespace vantrel;
-namespace fm = vantrel::fieldmap;
 
-// A file of 256 KiB, the order of size of a whole emulator state, in a
-// folder of its own that goes away at the end of the run.
-constexpr std::size_t kStateSize = 256 * 1024;
+// ---- The codec's system calls, noted and made again ---------------------
 
+enum class Call { Open, Lock, Status, Read, PathStatus, Write, Flush, Close };
+
+struct Step {
+    Call call;
+    int flags = 0;  // open's flags, flock's operation
+    std::uint64_t offset = 0;
+    std::size_t length = 0;
+    std::vector<std::uint8_t> bytes;  // what a write writes
+};
+using Trace = std::vector<Step>;
+
+Step Noted(Call call, int flags = 0, std::uint64_t offset = 0, std::size_t length = 0,
+           std::span<const std::uint8_t> bytes = {}) {
+    return {call, flags, offset, length, {bytes.begin(), bytes.end()}};
+}
+
+// The steps the recorder adds to, and whether a call it cannot make again
+// (a pause while waiting for a lock, a change of the file's time) came.
+Trace* recording = nullptr;
+bool unexpected = false;
+
+const sys::Calls& Real() { return sys::SystemCalls(); }
+
+// The recorder's table: each call noted, then made by the system's own.
+const sys::Calls kRecorder{
+    [](const std::filesystem::path& path, sys::Access access, sys::NativeHandle& handle) {
+        // As the system layer opens: never waiting, never a controlling terminal.
+        const int mode = access == sys::Access::Read ? O_RDONLY : O_RDWR;
+        recording->push_back(Noted(Call::Open, mode | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        return Real().open(path, access, handle);
+    },
+    [](sys::NativeHandle handle, sys::FileStatus& status) {
+        recording->push_back(Noted(Call::Status));
+        return Real().status(handle, status);
+    },
+    [](sys::NativeHandle handle, std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& done) {
+        recording->push_back(Noted(Call::Read, 0, offset, out.size()));
+        return Real().readAt(handle, offset, out, done);
+    },
+    [](sys::NativeHandle handle, std::uint64_t offset, std::span<const std::uint8_t> bytes, std::size_t& done) {
+        recording->push_back(Noted(Call::Write, 0, offset, bytes.size(), bytes));
+        return Real().writeAt(handle, offset, bytes, done);
+    },
+    [](sys::NativeHandle handle) {
+        recording->push_back(Noted(Call::Flush));
+        return Real().flush(handle);
+    },
+    [](sys::NativeHandle handle, std::int64_t modifiedNs) {
+        unexpected = true;
+        return Real().setModified(handle, modifiedNs);
+    },
+    [](sys::NativeHandle handle, sys::LockKind kind, bool& held) {
+        recording->push_back(Noted(Call::Lock, (kind == sys::LockKind::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB));
+        return Real().tryLock(handle, kind, held);
+    },
+    [](sys::NativeHandle handle) {
+        recording->push_back(Noted(Call::Close));
+        return Real().close(handle);
+    },
+    [](const std::filesystem::path& path, sys::FileStatus& status) {
+        recording->push_back(Noted(Call::PathStatus));
+        return Real().pathStatus(path, status);
+    },
+    [] { return Real().now(); },  // the lock's deadline: a clock read, no system call
+    [](std::chrono::milliseconds wait) {
+        unexpected = true;
+        Real().pause(wait);
+    },
+    sys::SystemCalls().lockWait,
+    sys::SystemCalls().lockRetry,
+};
+
+// The system calls `action` makes through the codec's system layer.
+template <class Action>
+Trace Record(Action action) {
+    Trace trace;
+    recording = &trace;
+    unexpected = false;
+    {
+        const sys::ScopedCalls recorder(kRecorder);
+        action();
+    }
+    recording = nullptr;
+    if (unexpected) trace.clear();
+    return trace;
+}
+
+// Makes the calls of `trace` again, straight to the system, with the same
+// arguments; the flush only with `flush`, as the codec's goes through the
+// switch. Reads go into `buffer`, as long as the longest of them.
+bool Replay(const Trace& trace, const char* path, bool flush, std::vector<std::uint8_t>& buffer) {
+    int fd = -1;
+    struct stat info {};
+    bool ok = true;
+    for (const Step& step : trace) {
+        switch (step.call) {
+            case Call::Open:
+                fd = open(path, step.flags);
+                ok = fd >= 0;
+                break;
+            case Call::Lock: ok = flock(fd, step.flags) == 0; break;
+            case Call::Status: ok = fstat(fd, &info) == 0; break;
+            case Call::Read:
+                ok = pread(fd, buffer.data(), step.length, static_cast<off_t>(step.offset)) ==
+                     static_cast<ssize_t>(step.length);
+                break;
+            case Call::PathStatus: ok = stat(path, &info) == 0; break;
+            case Call::Write:
+                ok = pwrite(fd, step.bytes.data(), step.length, static_cast<off_t>(step.offset)) ==
+                     static_cast<ssize_t>(step.length);
+                break;
+            case Call::Flush: ok = !flush || fsync(fd) == 0; break;
+            case Call::Close:
+                ok = close(fd) == 0;
+                fd = -1;
+                break;
+        }
+        if (!ok) break;
+    }
+    if (fd >= 0) close(fd);
+    benchmark::DoNotOptimize(buffer.data());
+    return ok;
+}
+
+std::size_t LongestRead(const Trace& trace) {
+    std::size_t longest = 0;
+    for (const Step& step : trace)
+        if (step.call == Call::Read) longest = std::max(longest, step.length);
+    return longest;
+}
+
+// "open, flock, fstat, pread 32, pread 11 x12, ...": the calls in order, a
+// run of equal ones counted.
+std::string Describe(const Trace& trace) {
+    auto name = [](const Step& step) -> std::string {
+        switch (step.call) {
+            case Call::Open: return "open";
+            case Call::Lock: return "flock";
+            case Call::Status: return "fstat";
+            case Call::Read: return "pread " + std::to_string(step.length);
+            case Call::PathStatus: return "stat";
+            case Call::Write: return "pwrite";
+            case Call::Flush: return "fsync";
+            case Call::Close: return "close";
+        }
+        return "?";
+    };
+    std::string out;
+    for (std::size_t k = 0; k < trace.size();) {
+        const std::string n = name(trace[k]);
+        std::size_t same = k + 1;
+        while (same < trace.size() && name(trace[same]) == n) ++same;
+        out += (out.empty() ? "" : ", ") + n + (same - k > 1 ? " x" + std::to_string(same - k) : "");
+        k = same;
+    }
+    return out + " (" + std::to_string(trace.size()) + " calls)";
+}
+
+// ---- The states ------------------------------------------------------
+
+// A folder of the run's own, gone at the end.
 class StateFolder {
 public:
     StateFolder() : folder_(std::filesystem::temp_directory_path() / ("vantrel-bench-" + std::to_string(getpid()))) {
         std::filesystem::create_directories(folder_);
-        std::vector<char> bytes(kStateSize);
-        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + (i >> 9));
-        std::ofstream(file(), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     ~StateFolder() {
         std::error_code ec;
@@ -53,17 +217,33 @@ public:
     StateFolder(const StateFolder&) = delete;
     StateFolder& operator=(const StateFolder&) = delete;
 
-    std::filesystem::path file() const { return folder_ / "state.zst"; }
+    std::filesystem::path Copy(const char* fixture) const {
+        const auto to = folder_ / fixture;
+        std::filesystem::copy_file(std::filesystem::path(VANTREL_FIXTURES) / fixture, to);
+        return to;
+    }
 
 private:
     std::filesystem::path folder_;
 };
 
-struct Setup {
+struct State {
+    State(const char* label, const char* fixture) : label(label), fixture(fixture) {}
+    const char* label;  // as the ratio lines name the format
+    const char* fixture;
     std::filesystem::path path;
-    EditorFields fields;  // as loaded, with every check box ticked
-    Runs runs;
-    std::vector<std::uint8_t> block;  // the block a load reads, as a save leaves it
+    EditorFields fields;  // as loaded
+    Trace load;
+    std::vector<std::uint8_t> buffer;
+};
+
+struct Setup {
+    State zsnes{"ZSNES", "zsnes-layout-built.zst"};
+    State snes9x{"Snes9x", "snes9x-1.63-v14.state"};
+    State bsnes{"bsnes", "bsnes-mercury-balanced.state"};
+    EditorFields saved;  // the ZSNES state's fields with every check box ticked
+    Trace save;
+    std::vector<std::uint8_t> buffer;
 };
 
 Setup& TheSetup() {
@@ -71,14 +251,9 @@ Setup& TheSetup() {
     return setup;
 }
 
-// The block a load reads.
-constexpr std::uint32_t kLoadOffset = fm::kFirstOffset;
-constexpr std::uint32_t kLoadLength = fm::kMinimumFileSize - fm::kFirstOffset;
-
 // ---- Loading -----------------------------------------------------------
 
-void LoadStateBench(benchmark::State& state) {
-    const Setup& s = TheSetup();
+void LoadStateBench(benchmark::State& state, State& s) {
     EditorFields fields = s.fields;
     for (auto _ : state) {
         if (LoadState(s.path, fields).failed()) return state.SkipWithError("LoadState failed");
@@ -86,19 +261,9 @@ void LoadStateBench(benchmark::State& state) {
     }
 }
 
-void LoadFloor(benchmark::State& state) {
-    const Setup& s = TheSetup();
-    std::vector<std::uint8_t> block(kLoadLength);
-    for (auto _ : state) {
-        const int fd = open(s.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return state.SkipWithError("open failed");
-        struct stat info {};
-        const bool ok = fstat(fd, &info) == 0 && info.st_size >= fm::kMinimumFileSize &&
-                        pread(fd, block.data(), block.size(), kLoadOffset) == static_cast<ssize_t>(block.size());
-        close(fd);
-        if (!ok) return state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(block.data());
-    }
+void LoadFloor(benchmark::State& state, State& s) {
+    for (auto _ : state)
+        if (!Replay(s.load, s.path.c_str(), true, s.buffer)) return state.SkipWithError("a call of the floor failed");
 }
 
 // ---- Saving --------------------------------------------------------------
@@ -106,7 +271,7 @@ void LoadFloor(benchmark::State& state) {
 void EncodeStateBench(benchmark::State& state) {
     const Setup& s = TheSetup();
     for (auto _ : state) {
-        auto patches = EncodeState(s.fields);
+        auto patches = EncodeState(s.saved);
         if (!patches.ok()) return state.SkipWithError("EncodeState failed");
         benchmark::DoNotOptimize(patches.value().data());
     }
@@ -147,16 +312,16 @@ void TimeSaves(benchmark::State& state, bool flush, Save save) {
 }
 
 void SaveStateBench(benchmark::State& state, bool flush) {
-    const Setup& s = TheSetup();
+    Setup& s = TheSetup();
     // The floors write the file between repetitions and change its time:
     // the save starts from the file as it is now, as after "Overwrite".
-    auto current = IdentifyState(s.path);
+    auto current = IdentifyState(s.zsnes.path);
     if (!current.ok()) return state.SkipWithError("IdentifyState failed");
     FileIdentity identity = std::move(current.value());
     bench::flushToDisk = flush;
     const long flushesBefore = bench::flushCalls;
     TimeSaves(state, flush, [&] {
-        auto saved = SaveState(s.path, s.fields, identity);
+        auto saved = SaveState(s.zsnes.path, s.saved, identity);
         if (!saved.ok()) {
             state.SkipWithError("SaveState failed");
             return false;
@@ -171,20 +336,10 @@ void SaveStateBench(benchmark::State& state, bool flush) {
 }
 
 void SaveFloor(benchmark::State& state, bool flush) {
-    const Setup& s = TheSetup();
+    Setup& s = TheSetup();
     TimeSaves(state, flush, [&] {
-        const int fd = open(s.path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            state.SkipWithError("open failed");
-            return false;
-        }
-        bool ok = true;
-        for (const Run& run : s.runs)
-            ok = ok && pwrite(fd, s.block.data() + (run.offset - kLoadOffset), run.length, run.offset) ==
-                           static_cast<ssize_t>(run.length);
-        if (flush) ok = ok && fsync(fd) == 0;
-        ok = close(fd) == 0 && ok;
-        if (!ok) state.SkipWithError("write failed");
+        const bool ok = Replay(s.save, s.zsnes.path.c_str(), flush, s.buffer);
+        if (!ok) state.SkipWithError("a call of the floor failed");
         return ok;
     });
 }
@@ -221,6 +376,20 @@ private:
     std::map<std::string, double> medians_;
 };
 
+// Loads the state once, noting the calls; false when it cannot.
+bool Prepare(const StateFolder& folder, State& s) {
+    s.path = folder.Copy(s.fixture);
+    bool loaded = false;
+    s.load = Record([&] { loaded = LoadState(s.path, s.fields).ok(); });
+    if (!loaded || s.load.empty()) {
+        std::fprintf(stderr, "cannot load %s\n", s.path.c_str());
+        return false;
+    }
+    s.buffer.resize(LongestRead(s.load));
+    std::printf("%-7s load: %s\n", s.label, Describe(s.load).c_str());
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -235,24 +404,28 @@ int main(int argc, char** argv) {
 
     const StateFolder folder;
     Setup& s = TheSetup();
-    s.path = folder.file();
-    auto loaded = LoadState(s.path, s.fields);
-    if (!loaded.ok()) {
-        std::fprintf(stderr, "cannot load %s\n", s.path.c_str());
+    std::printf("The system calls of each codec call, which its floor makes again:\n");
+    for (State* state : {&s.zsnes, &s.snes9x, &s.bsnes})
+        if (!Prepare(folder, *state)) return 1;
+
+    // Every check box ticked, so that a save writes every run it can.
+    s.saved = s.zsnes.fields;
+    s.saved.chkItemRing = s.saved.chkMoney = true;
+    for (auto* boxes : {&s.saved.chkWep, &s.saved.chkMana}) boxes->fill(true);
+    s.saved.chkMagic.fill(true);
+    auto encoded = EncodeState(s.saved);
+    auto identity = IdentifyState(s.zsnes.path);
+    if (!encoded.ok() || !identity.ok()) return 1;
+    bool saved = false;
+    s.save = Record([&] { saved = SaveState(s.zsnes.path, s.saved, identity.value()).ok(); });
+    if (!saved || s.save.empty()) {
+        std::fprintf(stderr, "cannot save %s\n", s.zsnes.path.c_str());
         return 1;
     }
-    // Every check box ticked, so that a save writes every run it can.
-    s.fields.chkItemRing = s.fields.chkMoney = true;
-    for (auto* boxes : {&s.fields.chkWep, &s.fields.chkMana}) boxes->fill(true);
-    s.fields.chkMagic.fill(true);
-    auto encoded = EncodeState(s.fields);
-    if (!encoded.ok()) return 1;
-    const Patches& patches = encoded.value();
-    s.runs = GroupRuns(patches);
-    s.block = loaded.value().span;
-    ApplyPatches(patches, kLoadOffset, s.block);
-    std::printf("State file: %zu bytes; a load reads %u bytes in one run; a save writes %zu bytes in %zu runs.\n",
-                kStateSize, kLoadLength, patches.size(), s.runs.size());
+    s.buffer.resize(LongestRead(s.save));
+    std::printf("ZSNES   save: %s\n", Describe(s.save).c_str());
+    std::printf("A ZSNES save writes %zu bytes in %zu runs.\n\n", encoded.value().size(),
+                GroupRuns(encoded.value()).size());
 
     using Body = void (*)(benchmark::State&);
     struct Entry {
@@ -262,13 +435,21 @@ int main(int argc, char** argv) {
         bool flushed = false;
     };
     const std::vector<Entry> benchmarks{
-        {"LoadState", LoadStateBench, "the codec's load"},
-        {"LoadFloor", LoadFloor, "open, fstat, pread of the block, close"},
+        {"LoadState", [](benchmark::State& st) { LoadStateBench(st, TheSetup().zsnes); }, "the codec's load, ZSNES"},
+        {"LoadFloor", [](benchmark::State& st) { LoadFloor(st, TheSetup().zsnes); }, "its calls, made again"},
+        {"LoadStateSnes9x", [](benchmark::State& st) { LoadStateBench(st, TheSetup().snes9x); },
+         "the codec's load, Snes9x"},
+        {"LoadFloorSnes9x", [](benchmark::State& st) { LoadFloor(st, TheSetup().snes9x); }, "its calls, made again"},
+        {"LoadStateBsnes", [](benchmark::State& st) { LoadStateBench(st, TheSetup().bsnes); },
+         "the codec's load, bsnes"},
+        {"LoadFloorBsnes", [](benchmark::State& st) { LoadFloor(st, TheSetup().bsnes); }, "its calls, made again"},
         {"EncodeState", EncodeStateBench, "the fields turned into the bytes a save writes"},
-        {"SaveState", [](benchmark::State& st) { SaveStateBench(st, false); }, "the codec's save, flush switched off"},
-        {"SaveFloor", [](benchmark::State& st) { SaveFloor(st, false); }, "open, pwrite per run, close"},
-        {"SaveStateFsync", [](benchmark::State& st) { SaveStateBench(st, true); }, "the codec's save as the editor runs it", true},
-        {"SaveFloorFsync", [](benchmark::State& st) { SaveFloor(st, true); }, "open, pwrite per run, fsync, close", true},
+        {"SaveState", [](benchmark::State& st) { SaveStateBench(st, false); },
+         "the codec's save, ZSNES, flush switched off"},
+        {"SaveFloor", [](benchmark::State& st) { SaveFloor(st, false); }, "its calls but fsync, made again"},
+        {"SaveStateFsync", [](benchmark::State& st) { SaveStateBench(st, true); },
+         "the codec's save as the editor runs it", true},
+        {"SaveFloorFsync", [](benchmark::State& st) { SaveFloor(st, true); }, "its calls, made again", true},
     };
     for (const Entry& b : benchmarks) {
         auto* registered = benchmark::RegisterBenchmark(b.name, b.body);
@@ -289,8 +470,10 @@ int main(int argc, char** argv) {
     std::printf("\n%-18s %12s  %s\n", "benchmark", "median (us)", "what it times");
     for (const Entry& b : benchmarks) reporter.PrintMedian(b.name, b.what);
     std::printf("\n");
-    reporter.PrintRatio("LoadState / pread floor", "LoadState", "LoadFloor", "target 1.5x");
-    reporter.PrintRatio("SaveState / pwrite floor", "SaveState", "SaveFloor", "target 1.5x");
+    reporter.PrintRatio("LoadState / pread floor", "LoadState", "LoadFloor", "target 1.1x");
+    reporter.PrintRatio("LoadState Snes9x / pread floor", "LoadStateSnes9x", "LoadFloorSnes9x", "target 1.5x");
+    reporter.PrintRatio("LoadState bsnes / pread floor", "LoadStateBsnes", "LoadFloorBsnes", "target 1.5x");
+    reporter.PrintRatio("SaveState / pwrite floor", "SaveState", "SaveFloor", "target 1.1x");
     reporter.PrintRatio("SaveState with fsync / pwrite + fsync floor", "SaveStateFsync", "SaveFloorFsync",
                         "target 1.2x");
     return 0;

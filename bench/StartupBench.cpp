@@ -4,7 +4,8 @@
 // turns, on each platform asked for, and takes from every run the time
 // from the spawn to the exit, the CPU time and the peak resident memory
 // (wait4). Each figure is the median of the runs. The first platform is
-// the one the targets apply to. Linux only.
+// the one the targets apply to, against the one-label window; the empty
+// window's ratios are printed for information. Linux only.
 //
 // Usage: startup_bench [--runs N] [--platform NAME]... EDITOR EMPTY LABEL
 #include <fcntl.h>
@@ -157,9 +158,11 @@ int main(int argc, char* argv[]) {
     auto ratio = [&](std::size_t f, std::size_t p, std::size_t floor, double Sample::*field) {
         return MedianOf(samples[f][p], field) / MedianOf(samples[f][floor], field);
     };
-    std::printf("start-up / empty Qt window: %.2fx (target 1.5x)\n", ratio(0, 0, 1, &Sample::milliseconds));
-    std::printf("start-up / one-label Qt window: %.2fx (target 1.3x)\n", ratio(0, 0, 2, &Sample::milliseconds));
-    std::printf("peak memory / empty Qt window: %.2fx (target 1.25x)\n", ratio(0, 0, 1, &Sample::peakMiB));
+    // The targets are against the window with a label, which pays for the
+    // fonts as the editor must; what fontconfig costs grows with the fonts
+    // a machine has, so the empty window is for information only.
+    std::printf("start-up / one-label Qt window: %.2fx (target 1.15x)\n", ratio(0, 0, 2, &Sample::milliseconds));
+    std::printf("peak memory / one-label Qt window: %.2fx (target 1.1x)\n", ratio(0, 0, 2, &Sample::peakMiB));
 
     for (std::size_t f = 0; f < platforms.size(); ++f) {
         std::printf("\nStart-up to the first frame on screen, platform %s, %d runs each, taking turns\n",
@@ -170,13 +173,15 @@ int main(int argc, char* argv[]) {
             std::printf("%-20s %12.1f %13.1f %12.1f %13.1f\n", programs[p].label,
                         MedianOf(samples[f][p], &Sample::milliseconds), FastestOf(samples[f][p]),
                         MedianOf(samples[f][p], &Sample::cpuMilliseconds), MedianOf(samples[f][p], &Sample::peakMiB));
-        if (f == 0) continue;
-        std::printf("start-up / empty Qt window, %s: %.2fx (no target)\n", platforms[f].c_str(),
-                    ratio(f, 0, 1, &Sample::milliseconds));
-        std::printf("start-up / one-label Qt window, %s: %.2fx (no target)\n", platforms[f].c_str(),
-                    ratio(f, 0, 2, &Sample::milliseconds));
-        std::printf("peak memory / empty Qt window, %s: %.2fx (no target)\n", platforms[f].c_str(),
-                    ratio(f, 0, 1, &Sample::peakMiB));
+        const char* name = platforms[f].c_str();
+        if (f != 0) {
+            std::printf("start-up / one-label Qt window, %s: %.2fx (no target)\n", name,
+                        ratio(f, 0, 2, &Sample::milliseconds));
+            std::printf("peak memory / one-label Qt window, %s: %.2fx (no target)\n", name,
+                        ratio(f, 0, 2, &Sample::peakMiB));
+        }
+        std::printf("start-up / empty Qt window, %s: %.2fx (no target)\n", name, ratio(f, 0, 1, &Sample::milliseconds));
+        std::printf("peak memory / empty Qt window, %s: %.2fx (no target)\n", name, ratio(f, 0, 1, &Sample::peakMiB));
     }
     return 0;
 }

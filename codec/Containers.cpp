@@ -471,15 +471,6 @@ const std::array<Description, kEntries.size()> kDescriptions = [] {
     return out;
 }();
 
-// The first bytes of the extent, as many as there are up to kHeadLength.
-Result<std::vector<std::uint8_t>> Head(const Extent& e) {
-    std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(kHeadLength, e.size)));
-    std::size_t done = 0;
-    if (auto ec = e.data.Read(e.start, head, done)) return Error(ErrorKind::ReadFailed, {}, ec);
-    head.resize(done);
-    return head;
-}
-
 bool Takes(Allowed allowed, const Entry& entry) {
     switch (allowed) {
         case Allowed::Any: return true;
@@ -490,10 +481,15 @@ bool Takes(Allowed allowed, const Entry& entry) {
 }
 
 Result<Found> LocateFirst(const Extent& e, bool anyFile, Allowed allowed, ContainerId outer) {
-    auto head = Head(e);
-    if (!head.ok()) return head.error();
+    // The first bytes of the extent, as many as there are up to kHeadLength.
+    std::array<std::uint8_t, kHeadLength> bytes;
+    std::size_t done = 0;
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kHeadLength, e.size));
+    if (auto ec = e.data.Read(e.start, std::span(bytes).first(wanted), done))
+        return Error(ErrorKind::ReadFailed, {}, ec);
+    const std::span<const std::uint8_t> head(bytes.data(), done);
     for (const Entry& entry : kEntries)
-        if (Takes(allowed, entry) && entry.claims(head.value(), anyFile)) return entry.locate(e);
+        if (Takes(allowed, entry) && entry.claims(head, anyFile)) return entry.locate(e);
     return Bad(outer, FormatProblem::UnknownCore);
 }
 

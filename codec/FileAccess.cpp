@@ -2,6 +2,7 @@
 // table, and the loops over it that read, write and lock whole requests.
 #include "FileAccess.h"
 
+#include <optional>
 
 namespace vantrel::sys {
 namespace {
@@ -46,30 +47,6 @@ std::error_code File::CreateBeside(const std::filesystem::path& folder, const st
     return {};
 }
 
-std::error_code File::Status(FileStatus& status) const { return ActiveCalls().status(handle_, status); }
-
-std::error_code File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& done) const {
-    done = 0;
-    while (done < out.size()) {
-        std::size_t step = 0;
-        if (auto ec = ActiveCalls().readAt(handle_, offset + done, out.subspan(done), step)) return ec;
-        if (step == 0) break;  // the end of the file
-        done += step;
-    }
-    return {};
-}
-
-std::error_code File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes, std::size_t& done) const {
-    done = 0;
-    while (done < bytes.size()) {
-        std::size_t step = 0;
-        if (auto ec = ActiveCalls().writeAt(handle_, offset + done, bytes.subspan(done), step)) return ec;
-        if (step == 0) return std::make_error_code(std::errc::io_error);  // no progress and no reason
-        done += step;
-    }
-    return {};
-}
-
 std::error_code File::Flush() const { return ActiveCalls().flush(handle_); }
 
 std::error_code File::SetModified(std::int64_t modifiedNs) const {
@@ -107,17 +84,21 @@ std::error_code File::TryLock(LockKind kind, bool& held) const {
 
 std::error_code File::Lock(LockKind kind, bool& held) const {
     const Calls& calls = ActiveCalls();
-    const auto deadline = calls.now() + calls.lockWait;
+    // The wait counts from the first refusal: a lock had at once reads no clock.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
     for (;;) {
         held = false;
         const std::error_code ec = calls.tryLock(handle_, kind, held);
+        if (!ec && held) return ec;
         if (ec == std::errc::no_lock_available || ec == std::errc::operation_not_supported ||
             ec == std::errc::function_not_supported) {
             held = true;  // no locks on this file system: a save goes on as it would without them
             return {};
         }
-        if (ec || held) return ec;
-        if (calls.now() >= deadline) return {};
+        if (ec) return ec;
+        const auto now = calls.now();
+        if (!deadline) deadline = now + calls.lockWait;
+        if (now >= *deadline) return {};
         calls.pause(calls.lockRetry);
     }
 }

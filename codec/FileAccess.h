@@ -145,4 +145,31 @@ private:
     bool open_ = false;
 };
 
+// Inline: every function a system call returns through costs a return the
+// processor mispredicts, as its return predictor does not outlast the call.
+inline std::error_code File::Status(FileStatus& status) const { return ActiveCalls().status(handle_, status); }
+
+inline std::error_code File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& done) const {
+    done = 0;
+    while (done < out.size()) {
+        std::size_t step = 0;
+        if (auto ec = ActiveCalls().readAt(handle_, offset + done, out.subspan(done), step)) return ec;
+        if (step == 0) break;  // the end of the file
+        done += step;
+    }
+    return {};
+}
+
+inline std::error_code File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes,
+                                     std::size_t& done) const {
+    done = 0;
+    while (done < bytes.size()) {
+        std::size_t step = 0;
+        if (auto ec = ActiveCalls().writeAt(handle_, offset + done, bytes.subspan(done), step)) return ec;
+        if (step == 0) return std::make_error_code(std::errc::io_error);  // no progress and no reason
+        done += step;
+    }
+    return {};
+}
+
 }  // namespace vantrel::sys

@@ -34,6 +34,7 @@ Runs GroupRuns(const Patches& patches) {
     };
 
     Runs runs;
+    runs.reserve(patches.size());  // no more runs than patches: one allocation
     for (std::uint64_t start = 0; start < span;) {
         const std::uint64_t stop = std::min(next(start, ~std::uint64_t{0}), span);
         runs.push_back({static_cast<std::uint32_t>(first + start), static_cast<std::uint32_t>(stop - start)});

@@ -26,18 +26,29 @@ std::int64_t DecodeField(fm::Encoding encoding, const std::vector<std::uint8_t>&
     return 0;
 }
 
-// Its decimal digits, into the text the field already has, written from
+// Its decimal digits, into the text the field already has: the count of
+// digits from comparisons, then two digits at a time from a table, from
 // the last one back; a word's five digits fit the string's own buffer.
 void ShowNumber(std::int64_t value, std::string& text) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     auto rest = static_cast<std::uint32_t>(value);  // 0..65535
-    std::size_t digits = 1;
-    for (std::uint32_t tens = rest; tens >= 10; tens /= 10) ++digits;
+    const std::size_t digits = rest < 10 ? 1 : rest < 100 ? 2 : rest < 1000 ? 3 : rest < 10000 ? 4 : 5;
     text.resize(digits);
     char* digit = text.data() + digits;
-    do {
-        *--digit = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0);
+    for (; rest >= 100; rest /= 100) {
+        const char* pair = kPairs + rest % 100 * 2;
+        *--digit = pair[1];
+        *--digit = pair[0];
+    }
+    if (rest >= 10) {
+        *--digit = kPairs[rest * 2 + 1];
+        *--digit = kPairs[rest * 2];
+    } else {
+        *--digit = static_cast<char>('0' + rest);
+    }
 }
 
 Slot DecodeSlot(const fm::EquipmentRun& run, std::uint8_t value) {
@@ -100,10 +111,12 @@ Result<Saved> SaveState(const std::filesystem::path& path, const EditorFields& f
     if (written.failed()) return written.error();
 
     // A list with no selection was written as position 0; it shows that now.
-    Saved saved{fields, std::move(written.value())};
+    // Built in the result itself: the fields are copied once and moved once.
+    Result<Saved> saved(Saved{fields, std::move(written.value())});
     for (const FieldRef& field : what.fields)
         if (const auto* slot = std::get_if<SlotRef>(&field)) {
-            Slot& list = (saved.fields.*fm::kEquipmentRuns[slot->run].lists)[static_cast<std::size_t>(slot->slot)];
+            Slot& list =
+                (saved.value().fields.*fm::kEquipmentRuns[slot->run].lists)[static_cast<std::size_t>(slot->slot)];
             if (!list) list = 0;
         }
     return saved;
