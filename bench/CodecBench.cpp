@@ -67,54 +67,56 @@ bool unexpected = false;
 
 const sys::Calls& Real() { return sys::SystemCalls(); }
 
-// The recorder's table: each call noted, then made by the system's own.
-const sys::Calls kRecorder{
-    [](const std::filesystem::path& path, sys::Access access, sys::NativeHandle& handle) {
+// The recorder's table: each call noted, then made by the system's own; the
+// calls of a whole-file save stay the system's, unrecorded.
+const sys::Calls kRecorder = [] {
+    sys::Calls calls = sys::SystemCalls();
+    calls.open = [](const std::filesystem::path& path, sys::Access access, sys::NativeHandle& handle) {
         // As the system layer opens: never waiting, never a controlling terminal.
         const int mode = access == sys::Access::Read ? O_RDONLY : O_RDWR;
         recording->push_back(Noted(Call::Open, mode | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
         return Real().open(path, access, handle);
-    },
-    [](sys::NativeHandle handle, sys::FileStatus& status) {
+    };
+    calls.status = [](sys::NativeHandle handle, sys::FileStatus& status) {
         recording->push_back(Noted(Call::Status));
         return Real().status(handle, status);
-    },
-    [](sys::NativeHandle handle, std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& done) {
+    };
+    calls.readAt = [](sys::NativeHandle handle, std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& done) {
         recording->push_back(Noted(Call::Read, 0, offset, out.size()));
         return Real().readAt(handle, offset, out, done);
-    },
-    [](sys::NativeHandle handle, std::uint64_t offset, std::span<const std::uint8_t> bytes, std::size_t& done) {
+    };
+    calls.writeAt = [](sys::NativeHandle handle, std::uint64_t offset, std::span<const std::uint8_t> bytes, std::size_t& done) {
         recording->push_back(Noted(Call::Write, 0, offset, bytes.size(), bytes));
         return Real().writeAt(handle, offset, bytes, done);
-    },
-    [](sys::NativeHandle handle) {
+    };
+    calls.flush = [](sys::NativeHandle handle) {
         recording->push_back(Noted(Call::Flush));
         return Real().flush(handle);
-    },
-    [](sys::NativeHandle handle, std::int64_t modifiedNs) {
+    };
+    calls.setModified = [](sys::NativeHandle handle, std::int64_t modifiedNs) {
         unexpected = true;
         return Real().setModified(handle, modifiedNs);
-    },
-    [](sys::NativeHandle handle, sys::LockKind kind, bool& held) {
+    };
+    calls.tryLock = [](sys::NativeHandle handle, sys::LockKind kind, bool& held) {
         recording->push_back(Noted(Call::Lock, (kind == sys::LockKind::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB));
         return Real().tryLock(handle, kind, held);
-    },
-    [](sys::NativeHandle handle) {
+    };
+    calls.close = [](sys::NativeHandle handle) {
         recording->push_back(Noted(Call::Close));
         return Real().close(handle);
-    },
-    [](const std::filesystem::path& path, sys::FileStatus& status) {
+    };
+    calls.pathStatus = [](const std::filesystem::path& path, sys::FileStatus& status) {
         recording->push_back(Noted(Call::PathStatus));
         return Real().pathStatus(path, status);
-    },
-    [] { return Real().now(); },  // the lock's deadline: a clock read, no system call
-    [](std::chrono::milliseconds wait) {
+    };
+    // the lock's deadline: a clock read, no system call
+    calls.now = [] { return Real().now(); };
+    calls.pause = [](std::chrono::milliseconds wait) {
         unexpected = true;
         Real().pause(wait);
-    },
-    sys::SystemCalls().lockWait,
-    sys::SystemCalls().lockRetry,
-};
+    };
+    return calls;
+}();
 
 // The system calls `action` makes through the codec's system layer.
 template <class Action>

@@ -272,7 +272,7 @@ std::string MagicUserValues() {
 // "(a, b, c)" as words for Wrapped.
 std::vector<std::string> Listed(std::vector<std::string> words) {
     for (std::size_t n = 0; n + 1 < words.size(); ++n) words[n] += ",";
-    words.front().insert(0, "(");
+    words.front() = std::string("(").append(words.front());
     words.back() += ")";
     return words;
 }
