@@ -123,41 +123,40 @@ TEST_P(ContainerContract, ShowsTheValuesOfTheImage) {
 // A copy of a kind's fixture, loaded.
 struct Opened {
     explicit Opened(const Kind& kind)
-        : original(Fixture(kind.file)), file(dir.Write("state", original)), loaded(LoadState(file, fields)) {}
+        : original(Fixture(kind.file)), file(dir.Write("state", original)), loaded(LoadState(file, fields)) {
+        if (loaded.ok()) identity = loaded.value();
+    }
     TempDir dir;
     Bytes original;
     std::filesystem::path file;
     EditorFields fields;
     Result<FileIdentity> loaded;
+    FileIdentity identity;
 };
 
 TEST_P(ContainerContract, AnEditChangesOnlyTheEditedAddresses) {
     const Kind& kind = GetParam();
     Opened o(kind);
     ASSERT_TRUE(o.loaded.ok());
-    const Bytes& original = o.original;
-    const auto& file = o.file;
-    EditorFields& fields = o.fields;
-    const FileIdentity& identity = o.loaded.value();
 
-    fields.txtLevel[0] = "50";   // Hero level, address 0xE181: byte 49
-    fields.txtHPR[1] = "999";    // Girl maximum HP, 0xE384: word 0x03E7
-    fields.cboArmor[2] = 6;      // armor slot 3, 0xCC32: the second "Kung Fu Suit", 27
+    o.fields.txtLevel[0] = "50";   // Hero level, address 0xE181: byte 49
+    o.fields.txtHPR[1] = "999";    // Girl maximum HP, 0xE384: word 0x03E7
+    o.fields.cboArmor[2] = 6;      // armor slot 3, 0xCC32: the second "Kung Fu Suit", 27
     FieldSelection what;
     what.fields = {TextFieldRef{0, 0}, TextFieldRef{2, 1}, SlotRef{1, 2}};
-    const auto saved = SaveState(file, fields, what, &identity);
+    const auto saved = SaveState(o.file, o.fields, what, &o.identity);
     ASSERT_TRUE(saved.ok());
 
     // Of a compressed file, the data it holds.
-    Bytes expected = Inside(original);
+    Bytes expected = Inside(o.original);
     const auto at = [&](std::uint32_t address) -> std::uint8_t& { return expected[kind.workRam + address]; };
     at(0xE181) = 49;
     at(0xE384) = 0xE7, at(0xE385) = 0x03;
     at(0xCC32) = 27;
-    EXPECT_TRUE(SameBytes(expected, Inside(ReadAll(file))));
+    EXPECT_TRUE(SameBytes(expected, Inside(ReadAll(o.file))));
 
     EditorFields again;
-    ASSERT_TRUE(LoadState(file, again).ok());
+    ASSERT_TRUE(LoadState(o.file, again).ok());
     EXPECT_EQ(again.txtLevel[0], "50");
     EXPECT_EQ(again.txtHPR[1], "999");
     EXPECT_EQ(again.cboArmor[2], 6);
@@ -169,12 +168,8 @@ TEST_P(ContainerContract, AWholeSaveWritesOnlyTheFieldTable) {
     const Kind& kind = GetParam();
     Opened o(kind);
     ASSERT_TRUE(o.loaded.ok());
-    const Bytes& original = o.original;
-    const auto& file = o.file;
-    EditorFields& fields = o.fields;
-    const FileIdentity& identity = o.loaded.value();
-    ASSERT_TRUE(SaveState(file, fields, identity).ok());
-    const Bytes before = Inside(original), after = Inside(ReadAll(file));
+    ASSERT_TRUE(SaveState(o.file, o.fields, o.identity).ok());
+    const Bytes before = Inside(o.original), after = Inside(ReadAll(o.file));
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t k = 0; k < after.size(); ++k)
         if (after[k] != before[k]) {
@@ -189,22 +184,18 @@ TEST_P(ContainerContract, ASaveOfTheValuesItHoldsLeavesEveryByteAsItWas) {
     const Kind& kind = GetParam();
     Opened o(kind);
     ASSERT_TRUE(o.loaded.ok());
-    const Bytes& original = o.original;
-    const auto& file = o.file;
-    EditorFields& fields = o.fields;
-    const FileIdentity& identity = o.loaded.value();
     FieldSelection what;
     for (const FieldRef& field : FieldSelection::Everything().fields)
         if (std::holds_alternative<TextFieldRef>(field) ||
-            (fields.*fieldmap::kEquipmentRuns[std::get<SlotRef>(field).run].lists)[static_cast<std::size_t>(
+            (o.fields.*fieldmap::kEquipmentRuns[std::get<SlotRef>(field).run].lists)[static_cast<std::size_t>(
                 std::get<SlotRef>(field).slot)])
             what.fields.push_back(field);
-    const auto saved = SaveState(file, fields, what, &identity);
+    const auto saved = SaveState(o.file, o.fields, what, &o.identity);
     ASSERT_TRUE(saved.ok());
-    EXPECT_TRUE(SameBytes(original, ReadAll(file)));
+    EXPECT_TRUE(SameBytes(o.original, ReadAll(o.file)));
     // A compressed file is a new file now, and the identity says which.
-    EXPECT_EQ(saved.value().identity.inode != identity.inode, IsCompressed(kind));
-    const auto now = IdentifyState(file);
+    EXPECT_EQ(saved.value().identity.inode != o.identity.inode, IsCompressed(kind));
+    const auto now = IdentifyState(o.file);
     ASSERT_TRUE(now.ok());
     EXPECT_EQ(saved.value().identity, now.value());
 }
