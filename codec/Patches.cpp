@@ -16,10 +16,21 @@ Runs GroupRuns(const Patches& patches) {
     // lie close together, so this is a few hundred words, and no sort.
     constexpr std::uint64_t kBits = 64;
     std::vector<std::uint64_t> marks(static_cast<std::size_t>((span + kBits - 1) / kBits));
+    // The bits of one word gather in a register while the patches stay in
+    // it, as the bytes of a field do, and go to memory when they leave.
+    std::size_t at = 0;
+    std::uint64_t bits = 0;
     for (const Patch& p : patches) {
         const std::uint64_t bit = p.offset - first;
-        marks[bit / kBits] |= std::uint64_t{1} << (bit % kBits);
+        const auto w = static_cast<std::size_t>(bit / kBits);
+        if (w != at) {
+            marks[at] |= bits;
+            at = w;
+            bits = 0;
+        }
+        bits |= std::uint64_t{1} << (bit % kBits);
     }
+    marks[at] |= bits;
     // The first bit at or after `from` that is set (or clear, with `flip`
     // all ones); past the end when there is none.
     const std::uint64_t total = marks.size() * kBits;

@@ -63,7 +63,15 @@ Result<Patches> EncodeState(const EditorFields& fields, const FieldSelection& se
     Patches out;
     out.reserve(fm::kBlockLength / 32);  // more than a save writes, fewer than the block holds
     std::vector<FieldProblem> bad;
-    for (const FieldRef& field : selection.fields) encoding::EncodeField(fields, field, out, bad);
+    if (&selection == &FieldSelection::Everything()) {
+        // The window's save: the lists and then the text fields, in the
+        // order Everything() lists them, straight from the tables.
+        for (std::size_t r = 0; r < fm::kEquipmentRuns.size(); ++r)
+            for (int k = 0; k < kSlots; ++k) encoding::EncodeSlot(fields, SlotRef{r, k}, out, bad);
+        for (const fm::TextFieldPlace& place : fm::kTextFieldPlaces) encoding::EncodeText(fields, place, out, bad);
+    } else {
+        for (const FieldRef& field : selection.fields) encoding::EncodeField(fields, field, out, bad);
+    }
     if (selection.itemRing) encoding::EncodeItemRing(fields.chkItemRing, out);
     if (selection.money) encoding::EncodeMoney(fields.chkMoney, out);
     for (std::size_t r = 0; r < fm::kBoxRuns.size(); ++r)
@@ -107,18 +115,24 @@ Result<Saved> SaveState(const std::filesystem::path& path, const EditorFields& f
         error.path = path;
         return error;
     }
-    auto written = statefile::WriteState(path, patches.value(), loaded);
+    auto written = statefile::WriteState(path, std::move(patches.value()), loaded);
     if (written.failed()) return written.error();
 
     // A list with no selection was written as position 0; it shows that now.
-    // Built in the result itself: the fields are copied once and moved once.
-    Result<Saved> saved(Saved{fields, std::move(written.value())});
-    for (const FieldRef& field : what.fields)
-        if (const auto* slot = std::get_if<SlotRef>(&field)) {
-            Slot& list =
-                (saved.value().fields.*fm::kEquipmentRuns[slot->run].lists)[static_cast<std::size_t>(slot->slot)];
-            if (!list) list = 0;
-        }
+    // Built in the result itself: the fields are copied once, never moved.
+    Result<Saved> saved(std::in_place, fields, std::move(written.value()));
+    EditorFields& shown = saved.value().fields;
+    auto written0 = [&](std::size_t run, int slot) {
+        Slot& list = (shown.*fm::kEquipmentRuns[run].lists)[static_cast<std::size_t>(slot)];
+        if (!list) list = 0;
+    };
+    if (&what == &FieldSelection::Everything()) {
+        for (std::size_t r = 0; r < fm::kEquipmentRuns.size(); ++r)
+            for (int k = 0; k < kSlots; ++k) written0(r, k);
+    } else {
+        for (const FieldRef& field : what.fields)
+            if (const auto* slot = std::get_if<SlotRef>(&field)) written0(slot->run, slot->slot);
+    }
     return saved;
 }
 

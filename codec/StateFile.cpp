@@ -403,8 +403,7 @@ Result<FileIdentity> WriteWhole(const std::filesystem::path& path, const File& f
 
 }  // namespace
 
-Result<FileIdentity> WriteState(const std::filesystem::path& path, const Patches& patches,
-                                const FileIdentity* loaded) {
+Result<FileIdentity> WriteState(const std::filesystem::path& path, Patches patches, const FileIdentity* loaded) {
     File file;
     sys::FileStatus before;
     if (auto error = OpenChecked(path, sys::Access::ReadWrite, file, before)) return *error;
@@ -431,9 +430,8 @@ Result<FileIdentity> WriteState(const std::filesystem::path& path, const Patches
     if (container::Compressed(found.value().format))
         return WriteWhole(path, file, before, patches, *loaded, std::move(found.value()));
     const std::uint64_t workRam = found.value().format.workRam;
-    Patches inFile(patches);
-    for (Patch& patch : inFile) patch.offset += static_cast<std::uint32_t>(workRam);
-    return WriteInPlace(path, file, before, inFile, *loaded);
+    for (Patch& patch : patches) patch.offset += static_cast<std::uint32_t>(workRam);
+    return WriteInPlace(path, file, before, patches, *loaded);
 }
 
 }  // namespace vantrel::statefile
