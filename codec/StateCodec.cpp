@@ -3,6 +3,7 @@
 #include <charconv>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "Conversions.h"
 #include "FieldEncoding.h"
@@ -13,7 +14,8 @@ namespace fm = fieldmap;
 namespace {
 
 // The number a field shows for the bytes at `offset`.
-std::int64_t DecodeField(fm::Encoding encoding, const std::vector<std::uint8_t>& block, std::uint32_t offset) {
+constexpr std::int64_t DecodeField(fm::Encoding encoding, const std::vector<std::uint8_t>& block,
+                                   std::uint32_t offset) {
     auto at = [&](std::uint32_t o) { return block[o - fm::kBlockFirst]; };
     switch (encoding) {
         case fm::Encoding::Byte: return at(offset);
@@ -57,6 +59,22 @@ Slot DecodeSlot(const fm::EquipmentRun& run, std::uint8_t value) {
     return std::nullopt;
 }
 
+// Every text field and slot list from the block, the tables walked at
+// compile time: each place's field, offset and encoding are constants.
+template <std::size_t... P, std::size_t... R>
+void ShowAll(const std::vector<std::uint8_t>& block, EditorFields& fields, std::index_sequence<P...>,
+             std::index_sequence<R...>) {
+    (ShowNumber(DecodeField(fm::kTextFieldPlaces[P].encoding, block, fm::kTextFieldPlaces[P].offset),
+                fm::TextAt(fields, fm::kTextFieldPlaces[P])),
+     ...);
+    auto slots = [&](const fm::EquipmentRun& run) {
+        for (int k = 0; k < kSlots; ++k)
+            (fields.*run.lists)[static_cast<std::size_t>(k)] =
+                DecodeSlot(run, block[run.offset + static_cast<std::uint32_t>(k) - fm::kBlockFirst]);
+    };
+    (slots(fm::kEquipmentRuns[R]), ...);
+}
+
 }  // namespace
 
 Result<Patches> EncodeState(const EditorFields& fields, const FieldSelection& selection) {
@@ -96,13 +114,8 @@ Result<FileIdentity> LoadState(const std::filesystem::path& path, EditorFields& 
 
     // The block has been read whole, so nothing can fail from here on: the
     // fields are filled in place, and the check boxes keep their states.
-    const std::vector<std::uint8_t>& block = read.value().span;
-    for (const fm::TextFieldPlace& place : fm::kTextFieldPlaces)
-        ShowNumber(DecodeField(place.encoding, block, place.offset), fm::TextAt(fields, place));
-    for (const auto& run : fm::kEquipmentRuns)
-        for (int k = 0; k < kSlots; ++k)
-            (fields.*run.lists)[static_cast<std::size_t>(k)] =
-                DecodeSlot(run, block[run.offset + static_cast<std::uint32_t>(k) - fm::kBlockFirst]);
+    ShowAll(read.value().span, fields, std::make_index_sequence<fm::kTextFieldPlaces.size()>(),
+            std::make_index_sequence<fm::kEquipmentRuns.size()>());
     return read;
 }
 

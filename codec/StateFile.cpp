@@ -1,6 +1,7 @@
 #include "StateFile.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <span>
@@ -273,15 +274,23 @@ Result<FileIdentity> WriteInPlace(const std::filesystem::path& path, File& file,
     sys::FileStatus now;
     if (auto ec = file.Status(now)) return RolledBack(path, PutBack(file, written), ec);
 
-    const auto reads = std::make_unique_for_overwrite<std::uint8_t[]>(loaded.span.size());
+    // A field block fits on the stack; a longer span, noted by hand, is read
+    // into the heap.
+    std::array<std::uint8_t, fieldmap::kBlockLength> block;
+    std::unique_ptr<std::uint8_t[]> longer;
+    std::uint8_t* reads = block.data();
+    if (loaded.span.size() > block.size()) {
+        longer = std::make_unique_for_overwrite<std::uint8_t[]>(loaded.span.size());
+        reads = longer.get();
+    }
     std::size_t done = 0;
-    if (auto ec = file.ReadAt(loaded.spanOffset, {reads.get(), loaded.span.size()}, done))
+    if (auto ec = file.ReadAt(loaded.spanOffset, {reads, loaded.span.size()}, done))
         return RolledBack(path, PutBack(file, written), ec);
 
     const auto spanAfter = image.SpanAfter();
     // Old bytes put back into a file another program is rewriting would
     // land in the middle of its work, so they are not.
-    if (auto error = CheckWritten(path, before, now, {reads.get(), done}, spanAfter)) return *error;
+    if (auto error = CheckWritten(path, before, now, {reads, done}, spanAfter)) return *error;
     if (!PathNames(path, now)) return Replaced(ErrorKind::ChangedWhileSaving, path);
     if (auto ec = file.Close()) return RollBackAfterClose(path, now, written, ec);
     FileIdentity after{now.device, now.inode, now.size, now.modifiedNs, loaded.format, loaded.spanOffset, {}};
