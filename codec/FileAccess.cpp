@@ -26,8 +26,6 @@ File& File::operator=(File&& other) noexcept {
     return *this;
 }
 
-File::~File() { (void)Close(); }
-
 std::error_code File::CreateBeside(const std::filesystem::path& folder, const std::filesystem::path& name, File& file,
                                    std::filesystem::path& made) {
     NativeHandle handle = 0;

@@ -187,6 +187,8 @@ inline std::error_code File::Close() {
     return ActiveCalls().close(handle_);
 }
 
+inline File::~File() { (void)Close(); }
+
 inline std::error_code File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& done) const {
     done = 0;
     while (done < out.size()) {

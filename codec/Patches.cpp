@@ -7,10 +7,15 @@ namespace vantrel {
 
 Runs GroupRuns(const Patches& patches) {
     if (patches.empty()) return {};
-    const auto [low, high] = std::minmax_element(patches.begin(), patches.end(),
-                                                 [](const Patch& a, const Patch& b) { return a.offset < b.offset; });
-    const std::uint32_t first = low->offset;
-    const std::uint64_t span = std::uint64_t{high->offset} - first + 1;
+    // The lowest and highest offsets, without a branch for each patch: a
+    // save's patches come in no order a predictor could follow.
+    std::uint32_t first = patches.front().offset;
+    std::uint32_t last = first;
+    for (const Patch& p : patches) {
+        first = std::min(first, p.offset);
+        last = std::max(last, p.offset);
+    }
+    const std::uint64_t span = std::uint64_t{last} - first + 1;
 
     // One bit per offset from the lowest to the highest: a save's patches
     // lie close together, so this is a few hundred words, and no sort.
