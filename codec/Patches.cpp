@@ -49,8 +49,16 @@ Runs GroupRuns(const Patches& patches) {
         return w * kBits + static_cast<std::uint64_t>(std::countr_zero(word));
     };
 
+    // As many runs as bits that start one (set, after a clear bit): one
+    // allocation of just that size.
+    std::size_t starts = 0;
+    std::uint64_t carry = 0;  // the last bit of the word before
+    for (const std::uint64_t word : marks) {
+        starts += static_cast<std::size_t>(std::popcount(word & ~((word << 1) | carry)));
+        carry = word >> (kBits - 1);
+    }
     Runs runs;
-    runs.reserve(patches.size());  // no more runs than patches: one allocation
+    runs.reserve(starts);
     for (std::uint64_t start = 0; start < span;) {
         const std::uint64_t stop = std::min(next(start, ~std::uint64_t{0}), span);
         runs.push_back({static_cast<std::uint32_t>(first + start), static_cast<std::uint32_t>(stop - start)});
