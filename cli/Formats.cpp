@@ -16,7 +16,7 @@ constexpr std::string_view kWhole = "compressed, written whole";
 // A file with no layer noted is a ZSNES state, as the codec reads it.
 std::vector<ContainerId> Layers(const ct::Format& format) {
     if (format.layers.empty()) return {ct::CoreOf(format)};
-    return format.layers;
+    return {format.layers.begin(), format.layers.end()};
 }
 
 template <class Part>

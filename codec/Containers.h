@@ -4,8 +4,11 @@
 // so one field table serves every format.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 #include <system_error>
@@ -43,8 +46,50 @@ inline constexpr std::uint32_t kWorkRamSize = 0x20000;  // 128 KiB, $7E0000..$7F
 // around Snes9x, say), and where work-RAM address 0 lies in the data of
 // the innermost layer: the file itself, or the data a compressed layer
 // holds.
+// The layers, held in place: a file has at most three (a compressed layer
+// around a wrapper around a state), so noting them allocates nothing.
+class LayerList {
+public:
+    using value_type = ContainerId;
+    using const_iterator = const ContainerId*;
+    using iterator = const_iterator;
+    static constexpr std::size_t kCapacity = 4;
+
+    LayerList() = default;
+    LayerList(std::initializer_list<ContainerId> ids) : LayerList(ids.begin(), ids.end()) {}
+    LayerList(const std::vector<ContainerId>& ids) : LayerList(ids.data(), ids.data() + ids.size()) {}
+
+    const_iterator begin() const { return ids_.data(); }
+    const_iterator end() const { return ids_.data() + count_; }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    ContainerId front() const { return ids_[0]; }
+    ContainerId back() const { return ids_[count_ - 1]; }
+    // Never more than kCapacity layers: a compressed layer holds no other.
+    void insert(const_iterator at, ContainerId id) {
+        const auto k = static_cast<std::size_t>(at - begin());
+        for (std::size_t i = count_; i > k; --i) ids_[i] = ids_[i - 1];
+        ids_[k] = id;
+        ++count_;
+    }
+
+    friend bool operator==(const LayerList& a, const LayerList& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+    friend bool operator==(const LayerList& a, const std::vector<ContainerId>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    LayerList(const ContainerId* first, const ContainerId* last) {
+        for (; first != last && count_ < kCapacity; ++first) ids_[count_++] = *first;
+    }
+    std::array<ContainerId, kCapacity> ids_{};
+    std::uint8_t count_ = 0;
+};
+
 struct Format {
-    std::vector<ContainerId> layers;
+    LayerList layers;
     std::uint64_t workRam = 0;
     friend bool operator==(const Format&, const Format&) = default;
 };

@@ -55,11 +55,13 @@ void EncodeText(const EditorFields& fields, const TextFieldRef& ref, Patches& ou
     EncodeNumber(*text, offset, field.encoding, ref, out, bad);
 }
 
+}  // namespace
+
 void EncodeSlot(const EditorFields& fields, const SlotRef& ref, Patches& out, std::vector<FieldProblem>& bad) {
     const auto& run = fm::kEquipmentRuns[ref.run];
     const int count = static_cast<int>(run.items.size());
     const int position = (fields.*run.lists)[static_cast<std::size_t>(ref.slot)].value_or(0);
-    if (position < 0 || position >= count) {
+    if (position < 0 || position >= count) [[unlikely]] {
         bad.push_back({ref, std::to_string(position), {ValueForm::ListEntry, 0, count - 1}});
         return;
     }
@@ -67,7 +69,11 @@ void EncodeSlot(const EditorFields& fields, const SlotRef& ref, Patches& out, st
         position == 0 ? fm::kEmptySlot : static_cast<std::uint8_t>(run.firstByte + position));
 }
 
-}  // namespace
+void EncodeText(const EditorFields& fields, const fm::TextFieldPlace& place, Patches& out,
+                std::vector<FieldProblem>& bad) {
+    EncodeNumber(fm::TextAt(fields, place), place.offset, place.encoding, TextFieldRef{place.field, place.character},
+                 out, bad);
+}
 
 Result<Patches> Finished(Patches patches, std::vector<FieldProblem> bad) {
     if (bad.empty()) return patches;

@@ -26,17 +26,6 @@ File& File::operator=(File&& other) noexcept {
     return *this;
 }
 
-File::~File() { (void)Close(); }
-
-std::error_code File::Open(const std::filesystem::path& path, Access access, File& file) {
-    NativeHandle handle = 0;
-    if (auto ec = ActiveCalls().open(path, access, handle)) return ec;
-    file = File();
-    file.handle_ = handle;
-    file.open_ = true;
-    return {};
-}
-
 std::error_code File::CreateBeside(const std::filesystem::path& folder, const std::filesystem::path& name, File& file,
                                    std::filesystem::path& made) {
     NativeHandle handle = 0;
@@ -77,19 +66,16 @@ std::error_code Resolve(const std::filesystem::path& path, std::filesystem::path
     return ActiveCalls().resolve(path, resolved);
 }
 
-std::error_code File::TryLock(LockKind kind, bool& held) const {
-    held = false;
-    return ActiveCalls().tryLock(handle_, kind, held);
-}
-
-std::error_code File::Lock(LockKind kind, bool& held) const {
-    const Calls& calls = ActiveCalls();
+std::error_code File::LockAfter(const Calls& calls, LockKind kind, bool& held, std::error_code first) const {
     // The wait counts from the first refusal: a lock had at once reads no clock.
     std::optional<std::chrono::steady_clock::time_point> deadline;
-    for (;;) {
-        held = false;
-        const std::error_code ec = calls.tryLock(handle_, kind, held);
-        if (!ec && held) return ec;
+    for (bool again = false;; again = true) {
+        std::error_code ec = first;
+        if (again) {
+            held = false;
+            ec = calls.tryLock(handle_, kind, held);
+            if (!ec && held) return ec;
+        }
         if (ec == std::errc::no_lock_available || ec == std::errc::operation_not_supported ||
             ec == std::errc::function_not_supported) {
             held = true;  // no locks on this file system: a save goes on as it would without them
@@ -101,12 +87,6 @@ std::error_code File::Lock(LockKind kind, bool& held) const {
         if (now >= *deadline) return {};
         calls.pause(calls.lockRetry);
     }
-}
-
-std::error_code File::Close() {
-    if (!open_) return {};
-    open_ = false;
-    return ActiveCalls().close(handle_);
 }
 
 }  // namespace vantrel::sys

@@ -80,6 +80,13 @@ struct Calls {
 const Calls& SystemCalls();
 const Calls& ActiveCalls();
 
+// No error, as std::error_code() gives it, without asking the library for
+// the system category on every call: the category is looked up once.
+inline const std::error_category* const kSystemCategory = &std::system_category();
+inline std::error_code NoError() {
+    return kSystemCategory ? std::error_code(0, *kSystemCategory) : std::error_code();
+}
+
 // Puts `calls` in place of the active table for the life of the object.
 // For tests only; not for use while another thread is in the layer.
 class ScopedCalls {
@@ -141,13 +148,46 @@ public:
     std::error_code Close();
 
 private:
+    // Lock() after a first attempt that did not take the lock.
+    std::error_code LockAfter(const Calls& calls, LockKind kind, bool& held, std::error_code first) const;
+
     NativeHandle handle_ = 0;
     bool open_ = false;
 };
 
 // Inline: every function a system call returns through costs a return the
 // processor mispredicts, as its return predictor does not outlast the call.
+inline std::error_code File::Open(const std::filesystem::path& path, Access access, File& file) {
+    NativeHandle handle = 0;
+    if (auto ec = ActiveCalls().open(path, access, handle)) return ec;
+    file = File();
+    file.handle_ = handle;
+    file.open_ = true;
+    return NoError();
+}
+
 inline std::error_code File::Status(FileStatus& status) const { return ActiveCalls().status(handle_, status); }
+
+inline std::error_code File::TryLock(LockKind kind, bool& held) const {
+    held = false;
+    return ActiveCalls().tryLock(handle_, kind, held);
+}
+
+inline std::error_code File::Lock(LockKind kind, bool& held) const {
+    const Calls& calls = ActiveCalls();
+    held = false;
+    const std::error_code ec = calls.tryLock(handle_, kind, held);
+    if (!ec && held) [[likely]] return ec;
+    return LockAfter(calls, kind, held, ec);
+}
+
+inline std::error_code File::Close() {
+    if (!open_) return NoError();
+    open_ = false;
+    return ActiveCalls().close(handle_);
+}
+
+inline File::~File() { (void)Close(); }
 
 inline std::error_code File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& done) const {
     done = 0;
@@ -157,7 +197,7 @@ inline std::error_code File::ReadAt(std::uint64_t offset, std::span<std::uint8_t
         if (step == 0) break;  // the end of the file
         done += step;
     }
-    return {};
+    return NoError();
 }
 
 inline std::error_code File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes,
@@ -169,7 +209,7 @@ inline std::error_code File::WriteAt(std::uint64_t offset, std::span<const std::
         if (step == 0) return std::make_error_code(std::errc::io_error);  // no progress and no reason
         done += step;
     }
-    return {};
+    return NoError();
 }
 
 }  // namespace vantrel::sys

@@ -50,7 +50,7 @@ std::error_code Open(const std::filesystem::path& path, Access access, NativeHan
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return LastError();
     handle = fd;
-    return {};
+    return NoError();
 }
 
 void Describe(const struct stat& info, FileStatus& status) {
@@ -69,14 +69,14 @@ std::error_code Status(NativeHandle handle, FileStatus& status) {
     struct stat info {};
     if (::fstat(Fd(handle), &info) != 0) return LastError();
     Describe(info, status);
-    return {};
+    return NoError();
 }
 
 std::error_code PathStatusOf(const std::filesystem::path& path, FileStatus& status) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return LastError();
     Describe(info, status);
-    return {};
+    return NoError();
 }
 
 std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
@@ -92,7 +92,7 @@ std::error_code Transfer(Call call, std::size_t& done) {
     } while (n < 0 && errno == EINTR);
     if (n < 0) return LastError();
     done = static_cast<std::size_t>(n);
-    return {};
+    return NoError();
 }
 
 std::error_code ReadAt(NativeHandle handle, std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& done) {
@@ -107,10 +107,10 @@ std::error_code WriteAt(NativeHandle handle, std::uint64_t offset, std::span<con
 std::error_code Flush(NativeHandle handle) {
 #if defined(__APPLE__)
     // fsync on macOS leaves the data in the drive's cache; F_FULLFSYNC does not.
-    if (::fcntl(Fd(handle), F_FULLFSYNC) == 0) return {};
+    if (::fcntl(Fd(handle), F_FULLFSYNC) == 0) return NoError();
 #endif
     if (::fsync(Fd(handle)) != 0) return LastError();
-    return {};
+    return NoError();
 }
 
 // A hidden name beside the file's, ".name.vantrel-" and six characters
@@ -125,27 +125,27 @@ std::error_code CreateBeside(const std::filesystem::path& folder, const std::fil
     if (fd < 0) return LastError();
     handle = fd;
     made = pattern;
-    return {};
+    return NoError();
 }
 
 std::error_code SetPermissions(NativeHandle handle, std::uint32_t permissions) {
     if (::fchmod(Fd(handle), static_cast<mode_t>(permissions)) != 0) return LastError();
-    return {};
+    return NoError();
 }
 
 std::error_code SetOwner(NativeHandle handle, std::uint32_t owner, std::uint32_t group) {
     if (::fchown(Fd(handle), static_cast<uid_t>(owner), static_cast<gid_t>(group)) != 0) return LastError();
-    return {};
+    return NoError();
 }
 
 std::error_code Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) return LastError();
-    return {};
+    return NoError();
 }
 
 std::error_code Remove(const std::filesystem::path& path) {
     if (::unlink(path.c_str()) != 0) return LastError();
-    return {};
+    return NoError();
 }
 
 std::error_code FlushFolder(const std::filesystem::path& folder) {
@@ -163,7 +163,7 @@ std::error_code Resolve(const std::filesystem::path& path, std::filesystem::path
     const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
     if (!real) return LastError();
     resolved = real.get();
-    return {};
+    return NoError();
 }
 
 std::error_code SetModified(NativeHandle handle, std::int64_t modifiedNs) {
@@ -172,7 +172,7 @@ std::error_code SetModified(NativeHandle handle, std::int64_t modifiedNs) {
     times[1].tv_sec = static_cast<time_t>(modifiedNs / 1'000'000'000);
     times[1].tv_nsec = static_cast<long>(modifiedNs % 1'000'000'000);
     if (::futimens(Fd(handle), times) != 0) return LastError();
-    return {};
+    return NoError();
 }
 
 std::error_code TryLock(NativeHandle handle, LockKind kind, bool& held) {
@@ -182,7 +182,7 @@ std::error_code TryLock(NativeHandle handle, LockKind kind, bool& held) {
         result = ::flock(Fd(handle), operation);
     } while (result != 0 && errno == EINTR);
     held = result == 0;
-    if (held || errno == EWOULDBLOCK) return {};
+    if (held || errno == EWOULDBLOCK) return NoError();
     return LastError();
 }
 
@@ -190,7 +190,7 @@ std::error_code TryLock(NativeHandle handle, LockKind kind, bool& held) {
 // not retried.
 std::error_code Close(NativeHandle handle) {
     if (::close(Fd(handle)) != 0 && errno != EINTR) return LastError();
-    return {};
+    return NoError();
 }
 
 constexpr Calls kSystemCalls{.open = Open,

@@ -7,19 +7,35 @@ namespace vantrel {
 
 Runs GroupRuns(const Patches& patches) {
     if (patches.empty()) return {};
-    const auto [low, high] = std::minmax_element(patches.begin(), patches.end(),
-                                                 [](const Patch& a, const Patch& b) { return a.offset < b.offset; });
-    const std::uint32_t first = low->offset;
-    const std::uint64_t span = std::uint64_t{high->offset} - first + 1;
+    // The lowest and highest offsets, without a branch for each patch: a
+    // save's patches come in no order a predictor could follow.
+    std::uint32_t first = patches.front().offset;
+    std::uint32_t last = first;
+    for (const Patch& p : patches) {
+        first = std::min(first, p.offset);
+        last = std::max(last, p.offset);
+    }
+    const std::uint64_t span = std::uint64_t{last} - first + 1;
 
     // One bit per offset from the lowest to the highest: a save's patches
     // lie close together, so this is a few hundred words, and no sort.
     constexpr std::uint64_t kBits = 64;
     std::vector<std::uint64_t> marks(static_cast<std::size_t>((span + kBits - 1) / kBits));
+    // The bits of one word gather in a register while the patches stay in
+    // it, as the bytes of a field do, and go to memory when they leave.
+    std::size_t at = 0;
+    std::uint64_t bits = 0;
     for (const Patch& p : patches) {
         const std::uint64_t bit = p.offset - first;
-        marks[bit / kBits] |= std::uint64_t{1} << (bit % kBits);
+        const auto w = static_cast<std::size_t>(bit / kBits);
+        if (w != at) {
+            marks[at] |= bits;
+            at = w;
+            bits = 0;
+        }
+        bits |= std::uint64_t{1} << (bit % kBits);
     }
+    marks[at] |= bits;
     // The first bit at or after `from` that is set (or clear, with `flip`
     // all ones); past the end when there is none.
     const std::uint64_t total = marks.size() * kBits;
@@ -33,8 +49,16 @@ Runs GroupRuns(const Patches& patches) {
         return w * kBits + static_cast<std::uint64_t>(std::countr_zero(word));
     };
 
+    // As many runs as bits that start one (set, after a clear bit): one
+    // allocation of just that size.
+    std::size_t starts = 0;
+    std::uint64_t carry = 0;  // the last bit of the word before
+    for (const std::uint64_t word : marks) {
+        starts += static_cast<std::size_t>(std::popcount(word & ~((word << 1) | carry)));
+        carry = word >> (kBits - 1);
+    }
     Runs runs;
-    runs.reserve(patches.size());  // no more runs than patches: one allocation
+    runs.reserve(starts);
     for (std::uint64_t start = 0; start < span;) {
         const std::uint64_t stop = std::min(next(start, ~std::uint64_t{0}), span);
         runs.push_back({static_cast<std::uint32_t>(first + start), static_cast<std::uint32_t>(stop - start)});

@@ -133,6 +133,9 @@ public:
     Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
     Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
     Result(Skipped) : state_(std::in_place_index<2>) {}
+    // The value built where it stays, from its parts.
+    template <class... Args>
+    explicit Result(std::in_place_t, Args&&... args) : state_(std::in_place_index<0>, std::forward<Args>(args)...) {}
 
     bool ok() const { return state_.index() == 0; }
     bool failed() const { return state_.index() == 1; }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "Conversions.h"
 #include "FieldEncoding.h"
@@ -13,7 +14,8 @@ namespace fm = fieldmap;
 namespace {
 
 // The number a field shows for the bytes at `offset`.
-std::int64_t DecodeField(fm::Encoding encoding, const std::vector<std::uint8_t>& block, std::uint32_t offset) {
+constexpr std::int64_t DecodeField(fm::Encoding encoding, const std::vector<std::uint8_t>& block,
+                                   std::uint32_t offset) {
     auto at = [&](std::uint32_t o) { return block[o - fm::kBlockFirst]; };
     switch (encoding) {
         case fm::Encoding::Byte: return at(offset);
@@ -57,13 +59,37 @@ Slot DecodeSlot(const fm::EquipmentRun& run, std::uint8_t value) {
     return std::nullopt;
 }
 
+// Every text field and slot list from the block, the tables walked at
+// compile time: each place's field, offset and encoding are constants.
+template <std::size_t... P, std::size_t... R>
+void ShowAll(const std::vector<std::uint8_t>& block, EditorFields& fields, std::index_sequence<P...>,
+             std::index_sequence<R...>) {
+    (ShowNumber(DecodeField(fm::kTextFieldPlaces[P].encoding, block, fm::kTextFieldPlaces[P].offset),
+                fm::TextAt(fields, fm::kTextFieldPlaces[P])),
+     ...);
+    auto slots = [&](const fm::EquipmentRun& run) {
+        for (int k = 0; k < kSlots; ++k)
+            (fields.*run.lists)[static_cast<std::size_t>(k)] =
+                DecodeSlot(run, block[run.offset + static_cast<std::uint32_t>(k) - fm::kBlockFirst]);
+    };
+    (slots(fm::kEquipmentRuns[R]), ...);
+}
+
 }  // namespace
 
 Result<Patches> EncodeState(const EditorFields& fields, const FieldSelection& selection) {
     Patches out;
     out.reserve(fm::kBlockLength / 32);  // more than a save writes, fewer than the block holds
     std::vector<FieldProblem> bad;
-    for (const FieldRef& field : selection.fields) encoding::EncodeField(fields, field, out, bad);
+    if (&selection == &FieldSelection::Everything()) {
+        // The window's save: the lists and then the text fields, in the
+        // order Everything() lists them, straight from the tables.
+        for (std::size_t r = 0; r < fm::kEquipmentRuns.size(); ++r)
+            for (int k = 0; k < kSlots; ++k) encoding::EncodeSlot(fields, SlotRef{r, k}, out, bad);
+        for (const fm::TextFieldPlace& place : fm::kTextFieldPlaces) encoding::EncodeText(fields, place, out, bad);
+    } else {
+        for (const FieldRef& field : selection.fields) encoding::EncodeField(fields, field, out, bad);
+    }
     if (selection.itemRing) encoding::EncodeItemRing(fields.chkItemRing, out);
     if (selection.money) encoding::EncodeMoney(fields.chkMoney, out);
     for (std::size_t r = 0; r < fm::kBoxRuns.size(); ++r)
@@ -88,13 +114,8 @@ Result<FileIdentity> LoadState(const std::filesystem::path& path, EditorFields& 
 
     // The block has been read whole, so nothing can fail from here on: the
     // fields are filled in place, and the check boxes keep their states.
-    const std::vector<std::uint8_t>& block = read.value().span;
-    for (const fm::TextFieldPlace& place : fm::kTextFieldPlaces)
-        ShowNumber(DecodeField(place.encoding, block, place.offset), fm::TextAt(fields, place));
-    for (const auto& run : fm::kEquipmentRuns)
-        for (int k = 0; k < kSlots; ++k)
-            (fields.*run.lists)[static_cast<std::size_t>(k)] =
-                DecodeSlot(run, block[run.offset + static_cast<std::uint32_t>(k) - fm::kBlockFirst]);
+    ShowAll(read.value().span, fields, std::make_index_sequence<fm::kTextFieldPlaces.size()>(),
+            std::make_index_sequence<fm::kEquipmentRuns.size()>());
     return read;
 }
 
@@ -107,18 +128,24 @@ Result<Saved> SaveState(const std::filesystem::path& path, const EditorFields& f
         error.path = path;
         return error;
     }
-    auto written = statefile::WriteState(path, patches.value(), loaded);
+    auto written = statefile::WriteState(path, std::move(patches.value()), loaded);
     if (written.failed()) return written.error();
 
     // A list with no selection was written as position 0; it shows that now.
-    // Built in the result itself: the fields are copied once and moved once.
-    Result<Saved> saved(Saved{fields, std::move(written.value())});
-    for (const FieldRef& field : what.fields)
-        if (const auto* slot = std::get_if<SlotRef>(&field)) {
-            Slot& list =
-                (saved.value().fields.*fm::kEquipmentRuns[slot->run].lists)[static_cast<std::size_t>(slot->slot)];
-            if (!list) list = 0;
-        }
+    // Built in the result itself: the fields are copied once, never moved.
+    Result<Saved> saved(std::in_place, fields, std::move(written.value()));
+    EditorFields& shown = saved.value().fields;
+    auto written0 = [&](std::size_t run, int slot) {
+        Slot& list = (shown.*fm::kEquipmentRuns[run].lists)[static_cast<std::size_t>(slot)];
+        if (!list) list = 0;
+    };
+    if (&what == &FieldSelection::Everything()) {
+        for (std::size_t r = 0; r < fm::kEquipmentRuns.size(); ++r)
+            for (int k = 0; k < kSlots; ++k) written0(r, k);
+    } else {
+        for (const FieldRef& field : what.fields)
+            if (const auto* slot = std::get_if<SlotRef>(&field)) written0(slot->run, slot->slot);
+    }
     return saved;
 }
 

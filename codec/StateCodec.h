@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <utility>
 
 #include "EditorFields.h"
 #include "FieldEncoding.h"
@@ -26,6 +27,7 @@ Result<FileIdentity> IdentifyState(const std::filesystem::path& path);
 
 // What the editor shows after a save, and the identity of the file it wrote.
 struct Saved {
+    Saved(const EditorFields& fields_, FileIdentity identity_) : fields(fields_), identity(std::move(identity_)) {}
     EditorFields fields;  // the saved fields; a written list that had no selection selects position 0
     FileIdentity identity;
 };

@@ -1,6 +1,7 @@
 #include "StateFile.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <span>
@@ -273,15 +274,23 @@ Result<FileIdentity> WriteInPlace(const std::filesystem::path& path, File& file,
     sys::FileStatus now;
     if (auto ec = file.Status(now)) return RolledBack(path, PutBack(file, written), ec);
 
-    const auto reads = std::make_unique_for_overwrite<std::uint8_t[]>(loaded.span.size());
+    // A field block fits on the stack; a longer span, noted by hand, is read
+    // into the heap.
+    std::array<std::uint8_t, fieldmap::kBlockLength> block;
+    std::unique_ptr<std::uint8_t[]> longer;
+    std::uint8_t* reads = block.data();
+    if (loaded.span.size() > block.size()) {
+        longer = std::make_unique_for_overwrite<std::uint8_t[]>(loaded.span.size());
+        reads = longer.get();
+    }
     std::size_t done = 0;
-    if (auto ec = file.ReadAt(loaded.spanOffset, {reads.get(), loaded.span.size()}, done))
+    if (auto ec = file.ReadAt(loaded.spanOffset, {reads, loaded.span.size()}, done))
         return RolledBack(path, PutBack(file, written), ec);
 
     const auto spanAfter = image.SpanAfter();
     // Old bytes put back into a file another program is rewriting would
     // land in the middle of its work, so they are not.
-    if (auto error = CheckWritten(path, before, now, {reads.get(), done}, spanAfter)) return *error;
+    if (auto error = CheckWritten(path, before, now, {reads, done}, spanAfter)) return *error;
     if (!PathNames(path, now)) return Replaced(ErrorKind::ChangedWhileSaving, path);
     if (auto ec = file.Close()) return RollBackAfterClose(path, now, written, ec);
     FileIdentity after{now.device, now.inode, now.size, now.modifiedNs, loaded.format, loaded.spanOffset, {}};
@@ -403,8 +412,7 @@ Result<FileIdentity> WriteWhole(const std::filesystem::path& path, const File& f
 
 }  // namespace
 
-Result<FileIdentity> WriteState(const std::filesystem::path& path, const Patches& patches,
-                                const FileIdentity* loaded) {
+Result<FileIdentity> WriteState(const std::filesystem::path& path, Patches patches, const FileIdentity* loaded) {
     File file;
     sys::FileStatus before;
     if (auto error = OpenChecked(path, sys::Access::ReadWrite, file, before)) return *error;
@@ -431,9 +439,8 @@ Result<FileIdentity> WriteState(const std::filesystem::path& path, const Patches
     if (container::Compressed(found.value().format))
         return WriteWhole(path, file, before, patches, *loaded, std::move(found.value()));
     const std::uint64_t workRam = found.value().format.workRam;
-    Patches inFile(patches);
-    for (Patch& patch : inFile) patch.offset += static_cast<std::uint32_t>(workRam);
-    return WriteInPlace(path, file, before, inFile, *loaded);
+    for (Patch& patch : patches) patch.offset += static_cast<std::uint32_t>(workRam);
+    return WriteInPlace(path, file, before, patches, *loaded);
 }
 
 }  // namespace vantrel::statefile

@@ -65,8 +65,8 @@ Result<FileIdentity> ReadState(const std::filesystem::path& path);
 // (hard links) is not written (HardLinked): a new file would replace one
 // of them only. Gives the file's identity afterwards, with the field
 // block as it now reads; for a file written whole, the new file's.
-Result<FileIdentity> WriteState(const std::filesystem::path& path, const Patches& patches,
-                                const FileIdentity* loaded);
+// The patches are taken by value: a caller done with them moves them in.
+Result<FileIdentity> WriteState(const std::filesystem::path& path, Patches patches, const FileIdentity* loaded);
 
 }  // namespace statefile
 }  // namespace vantrel
