@@ -1,5 +1,7 @@
 #include "Conversions.h"
 
+#include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdint>
 
@@ -33,6 +35,19 @@ std::string_view StripLeadingZeros(std::string_view digits) {
     return digits;
 }
 
+// The value of one to nine plain decimal digits, the text a field nearly
+// always holds; -1 for any other text, which takes the full reading.
+int PlainDigits(std::string_view text) {
+    if (text.empty() || text.size() > 9) return -1;
+    int value = 0;
+    for (char c : text) {
+        const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+        if (digit > 9) return -1;
+        value = value * 10 + static_cast<int>(digit);
+    }
+    return value;
+}
+
 }  // namespace
 
 std::int64_t HexToValue(std::string_view text) {
@@ -57,6 +72,7 @@ std::int64_t HexToValue(std::string_view text) {
 std::int64_t WordToText(std::int16_t word) { return static_cast<std::uint16_t>(word); }
 
 std::optional<std::int32_t> ReadNumber(std::string_view text) {
+    if (const int plain = PlainDigits(text); plain >= 0) return plain;
     text = Trim(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
@@ -87,6 +103,10 @@ std::optional<std::int32_t> ReadNumber(std::string_view text) {
 }
 
 std::optional<int> ReadWholeNumber(std::string_view text, int max) {
+    if (const int plain = PlainDigits(text); plain >= 0) {
+        if (plain > max) return std::nullopt;
+        return plain;
+    }
     text = Trim(text);
     if (text.empty() || !AllDigits(text)) return std::nullopt;
     text = StripLeadingZeros(text);
@@ -104,8 +124,8 @@ std::optional<BytePair> DecimalToBytePair(std::string_view text) {
     const auto n = ReadNumber(text);
     if (!n) return std::nullopt;
     const auto u = static_cast<std::uint32_t>(*n);  // two's complement: n + 4,294,967,296 for negative n
-    int digits = 4;
-    while (digits < 8 && (u >> (4 * digits)) != 0) ++digits;
+    // Four digits at least, else as many as the value needs.
+    const int digits = std::max(4, (static_cast<int>(std::bit_width(u)) + 3) / 4);
     return BytePair{static_cast<std::uint8_t>((u >> (4 * (digits - 2))) & 0xFF), static_cast<std::uint8_t>(u & 0xFF)};
 }
 

@@ -54,7 +54,9 @@ Runs GroupRuns(const Patches& patches) {
     std::size_t starts = 0;
     std::uint64_t carry = 0;  // the last bit of the word before
     for (const std::uint64_t word : marks) {
-        starts += static_cast<std::size_t>(std::popcount(word & ~((word << 1) | carry)));
+        // A save has a few dozen runs: clearing one bit at a time beats
+        // std::popcount, which is a library call on the baseline x86-64.
+        for (std::uint64_t s = word & ~((word << 1) | carry); s != 0; s &= s - 1) ++starts;
         carry = word >> (kBits - 1);
     }
     Runs runs;
