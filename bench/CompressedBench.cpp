@@ -227,14 +227,7 @@ using vantrel::bench::MedianKeeper;
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Repetitions of all benchmarks run in a shuffled order, so that a slow
-    // spell of the machine falls on a codec call and its floor alike.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    if (!bench::InitializeInterleaved(argc, argv)) return 1;
 
     const StateFolder folder;
     Setup& s = TheSetup();

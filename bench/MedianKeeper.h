@@ -1,5 +1,6 @@
-// The benchmarks' reporter: everything goes on to the console, and each
-// benchmark's median is kept for the ratio lines printed first.
+// What the benchmark programs share: their set-up, and a reporter that
+// passes everything on to the console and keeps each benchmark's median for
+// the ratio lines printed first.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -39,5 +40,17 @@ private:
     using Run = benchmark::BenchmarkReporter::Run;
     std::map<std::string, double> medians_;
 };
+
+// Sets the library up with the program's arguments, the repetitions of all
+// benchmarks run in a shuffled order, so that a slow spell of the machine
+// falls on a codec call and its floor alike. False for an unknown argument.
+inline bool InitializeInterleaved(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    return !benchmark::ReportUnrecognizedArguments(count, args.data());
+}
 
 }  // namespace vantrel::bench
