@@ -432,12 +432,7 @@ int main(int argc, char** argv) {
     }
 
     MedianKeeper reporter;  // plain text: the figures go into a document
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    std::printf("\n%-18s %12s  %s\n", "benchmark", "median (us)", "what it times");
-    for (const Entry& b : benchmarks) reporter.PrintMedian(b.name, b.what);
-    std::printf("\n");
+    reporter.RunAndPrintMedians(benchmarks);
     reporter.PrintRatio("LoadState / pread floor", "LoadState", "LoadFloor", "target 1.1x");
     reporter.PrintRatio("LoadState Snes9x / pread floor", "LoadStateSnes9x", "LoadFloorSnes9x", "target 1.5x");
     reporter.PrintRatio("LoadState bsnes / pread floor", "LoadStateBsnes", "LoadFloorBsnes", "target 1.5x");

@@ -268,12 +268,7 @@ int main(int argc, char** argv) {
             ->Repetitions(15);
 
     MedianKeeper reporter;  // plain text: the figures go into a document
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    std::printf("\n%-18s %12s  %s\n", "benchmark", "median (us)", "what it times");
-    for (const Entry& b : benchmarks) reporter.PrintMedian(b.name, b.what);
-    std::printf("\n");
+    reporter.RunAndPrintMedians(benchmarks);
     reporter.PrintRatio("LoadState gzip / read + inflate floor", "LoadGzip", "LoadGzipFloor", "target 1.2x");
     reporter.PrintRatio("LoadState rzip / read + inflate floor", "LoadRzip", "LoadRzipFloor", "target 1.2x");
     reporter.PrintRatio("SaveState gzip / inflate + deflate + write + fsync + rename floor", "SaveGzip", "SaveGzipFloor",

@@ -21,6 +21,16 @@ public:
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
                 medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
     }
+    // Runs the benchmarks the arguments chose, then prints each entry's
+    // median with what it times (entries with `name` and `what`).
+    template <class Entries>
+    void RunAndPrintMedians(const Entries& entries) {
+        benchmark::RunSpecifiedBenchmarks(this);
+        benchmark::Shutdown();
+        std::printf("\n%-18s %12s  %s\n", "benchmark", "median (us)", "what it times");
+        for (const auto& entry : entries) PrintMedian(entry.name, entry.what);
+        std::printf("\n");
+    }
     void PrintMedian(const char* name, const char* what) const {
         const auto m = medians_.find(name);
         if (m == medians_.end())
