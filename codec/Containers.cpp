@@ -449,18 +449,18 @@ struct Entry {
 
 // In order: the first that claims a file decides.
 const std::array<Entry, 6> kEntries{{
-    {{ContainerId::Gzip, "gzip", "gzip", true},
+    {{ContainerId::Gzip, "gzip", "gzip"},
      [](std::span<const std::uint8_t> head, bool) { return StartsWith(head, kGzipMagic); }, LocateGzip, false, true},
-    {{ContainerId::Rzip, "rzip", "RetroArch rzip", true},
+    {{ContainerId::Rzip, "rzip", "RetroArch rzip"},
      [](std::span<const std::uint8_t> head, bool) { return StartsWith(head, kRzipMagic); }, LocateRzip, false, true},
-    {{ContainerId::Snes9x, "snes9x", "Snes9x", false},
+    {{ContainerId::Snes9x, "snes9x", "Snes9x"},
      [](std::span<const std::uint8_t> head, bool) { return StartsWith(head, kSnes9xMagic); }, LocateSnes9x, true, false},
-    {{ContainerId::Bsnes, "bsnes", "bsnes", false},
+    {{ContainerId::Bsnes, "bsnes", "bsnes"},
      [](std::span<const std::uint8_t> head, bool) { return StartsWith(head, kBsnesMagic); }, LocateBsnes, true, false},
-    {{ContainerId::RetroArch, "retroarch", "RetroArch", true},
+    {{ContainerId::RetroArch, "retroarch", "RetroArch"},
      [](std::span<const std::uint8_t> head, bool) { return StartsWith(head, kRetroArchMagic); }, LocateRetroArch,
      false, false},
-    {{ContainerId::Zsnes, "zsnes", "ZSNES", false},
+    {{ContainerId::Zsnes, "zsnes", "ZSNES"},
      [](std::span<const std::uint8_t> head, bool anyFile) { return anyFile || StartsWith(head, kZsnesMagic); },
      LocateZsnes, false, false},
 }};

@@ -145,7 +145,6 @@ struct Description {
     ContainerId id;
     std::string_view key;   // stable lower-case name, as in JSON: "snes9x"
     std::string_view name;  // as a person reads it: "Snes9x"
-    bool wraps;             // holds another emulator's state
 };
 std::span<const Description> Table();
 const Description& Describe(ContainerId id);
