@@ -16,7 +16,9 @@
 // save is timed with the flush to disk and, through FlushSwitch.cpp,
 // without it: without, back to back; with, one save at a time, each a tick
 // of the file clock after the last. After the table come the median of
-// each and each codec call's ratio to its floor.
+// each and each codec call's ratio to its floor: for the loads and the
+// unflushed save, timed again with the two taking turns batch by batch;
+// for the flushed save, the ratio of the table's medians of single saves.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -30,6 +32,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -347,6 +350,87 @@ void SaveFloor(benchmark::State& state, bool flush) {
     });
 }
 
+// ---- In turns --------------------------------------------------------
+
+// The ratio of a codec call to its floor, the two taking turns: a batch of
+// one, then a batch of the other (which goes first changes each round),
+// each batch timed whole; the median over the rounds of each round's ratio.
+// A slow spell of this shared machine then falls on both sides of a round
+// alike, where the table's medians come from repetitions a tenth of a
+// second apart. `prepare` runs before each codec batch, untimed. Nothing
+// when a call fails.
+template <class Prepare, class Codec, class Floor>
+std::optional<double> RatioInTurns(Prepare prepare, Codec codec, Floor floor, int batch) {
+    constexpr int kRounds = 301;
+    std::vector<double> ratios;
+    ratios.reserve(kRounds);
+    auto timed = [batch](auto& call) -> std::optional<double> {
+        const auto start = std::chrono::steady_clock::now();
+        for (int k = 0; k < batch; ++k)
+            if (!call()) return std::nullopt;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        std::optional<double> codecTime, floorTime;
+        for (int side = 0; side < 2; ++side) {
+            if ((side == 0) == (round % 2 == 0)) {
+                if (!prepare()) return std::nullopt;
+                codecTime = timed(codec);
+            } else {
+                floorTime = timed(floor);
+            }
+        }
+        if (!codecTime || !floorTime || *floorTime <= 0) return std::nullopt;
+        ratios.push_back(*codecTime / *floorTime);
+    }
+    std::nth_element(ratios.begin(), ratios.begin() + kRounds / 2, ratios.end());
+    return ratios[kRounds / 2];
+}
+
+void PrintRatioInTurns(const char* label, std::optional<double> ratio, const char* target) {
+    if (ratio)
+        std::printf("%s: %.2fx (%s)\n", label, *ratio, target);
+    else
+        std::printf("%s: not measured (%s)\n", label, target);
+}
+
+// The loads and the unflushed save against their floors, in turns.
+void PrintRatiosInTurns(Setup& s) {
+    std::vector<std::uint8_t> buffer;
+    auto load = [&](State& state, const char* label, const char* target) {
+        EditorFields fields = state.fields;
+        PrintRatioInTurns(
+            label,
+            RatioInTurns([] { return true; }, [&] { return LoadState(state.path, fields).ok(); },
+                         [&] { return Replay(state.load, state.path.c_str(), true, state.buffer); }, 100),
+            target);
+    };
+    load(s.zsnes, "LoadState / pread floor", "target 1.1x");
+    load(s.snes9x, "LoadState Snes9x / pread floor", "target 1.5x");
+    load(s.bsnes, "LoadState bsnes / pread floor", "target 1.5x");
+
+    // The floor's writes change the file's time: each codec batch starts
+    // from the file as it is then, as after "Overwrite".
+    bench::flushToDisk = false;
+    FileIdentity identity;
+    auto identify = [&] {
+        auto current = IdentifyState(s.zsnes.path);
+        if (!current.ok()) return false;
+        identity = std::move(current.value());
+        return true;
+    };
+    auto save = [&] {
+        auto saved = SaveState(s.zsnes.path, s.saved, identity);
+        if (!saved.ok()) return false;
+        identity = std::move(saved.value().identity);
+        return true;
+    };
+    PrintRatioInTurns("SaveState / pwrite floor",
+                      RatioInTurns(identify, save, [&] { return Replay(s.save, s.zsnes.path.c_str(), false, s.buffer); }, 20),
+                      "target 1.1x");
+    bench::flushToDisk = true;
+}
+
 // ---- Figures ---------------------------------------------------------
 
 using vantrel::bench::MedianKeeper;
@@ -433,10 +517,7 @@ int main(int argc, char** argv) {
 
     MedianKeeper reporter;  // plain text: the figures go into a document
     reporter.RunAndPrintMedians(benchmarks);
-    reporter.PrintRatio("LoadState / pread floor", "LoadState", "LoadFloor", "target 1.1x");
-    reporter.PrintRatio("LoadState Snes9x / pread floor", "LoadStateSnes9x", "LoadFloorSnes9x", "target 1.5x");
-    reporter.PrintRatio("LoadState bsnes / pread floor", "LoadStateBsnes", "LoadFloorBsnes", "target 1.5x");
-    reporter.PrintRatio("SaveState / pwrite floor", "SaveState", "SaveFloor", "target 1.1x");
+    PrintRatiosInTurns(s);
     reporter.PrintRatio("SaveState with fsync / pwrite + fsync floor", "SaveStateFsync", "SaveFloorFsync",
                         "target 1.2x");
     return 0;
