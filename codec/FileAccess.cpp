@@ -5,16 +5,10 @@
 #include <optional>
 
 namespace vantrel::sys {
-namespace {
+const Calls* detail::active = nullptr;
 
-const Calls* active = nullptr;
-
-}  // namespace
-
-const Calls& ActiveCalls() { return active ? *active : SystemCalls(); }
-
-ScopedCalls::ScopedCalls(const Calls& calls) : previous_(active) { active = &calls; }
-ScopedCalls::~ScopedCalls() { active = previous_; }
+ScopedCalls::ScopedCalls(const Calls& calls) : previous_(detail::active) { detail::active = &calls; }
+ScopedCalls::~ScopedCalls() { detail::active = previous_; }
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
