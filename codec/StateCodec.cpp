@@ -132,12 +132,10 @@ Result<Saved> SaveState(const std::filesystem::path& path, const EditorFields& f
     if (written.failed()) return written.error();
 
     // A list with no selection was written as position 0; it shows that now.
-    // Built in the result itself: the fields are copied once, never moved.
-    Result<Saved> saved(std::in_place, fields, std::move(written.value()));
-    EditorFields& shown = saved.value().fields;
+    Result<Saved> saved(std::in_place, std::move(written.value()));
     auto written0 = [&](std::size_t run, int slot) {
-        Slot& list = (shown.*fm::kEquipmentRuns[run].lists)[static_cast<std::size_t>(slot)];
-        if (!list) list = 0;
+        if (!(fields.*fm::kEquipmentRuns[run].lists)[static_cast<std::size_t>(slot)])
+            saved.value().listsAtFirst.push_back(SlotRef{run, slot});
     };
     if (&what == &FieldSelection::Everything()) {
         for (std::size_t r = 0; r < fm::kEquipmentRuns.size(); ++r)

@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "EditorFields.h"
 #include "FieldEncoding.h"
+#include "FieldMap.h"
 #include "Patches.h"
 #include "Result.h"
 #include "StateFile.h"
@@ -25,11 +27,19 @@ Result<FileIdentity> LoadState(const std::filesystem::path& path, EditorFields& 
 // overwrite a file that changed.
 Result<FileIdentity> IdentifyState(const std::filesystem::path& path);
 
-// What the editor shows after a save, and the identity of the file it wrote.
+// The identity of the file a save wrote, and what the editor shows
+// differently now.
 struct Saved {
-    Saved(const EditorFields& fields_, FileIdentity identity_) : fields(fields_), identity(std::move(identity_)) {}
-    EditorFields fields;  // the saved fields; a written list that had no selection selects position 0
     FileIdentity identity;
+    // The written lists that had no selection: written as position 0, which
+    // they select from now on. Usually none.
+    std::vector<SlotRef> listsAtFirst;
+
+    // `fields`, as saved, as the editor shows them now.
+    void ShowIn(EditorFields& fields) const {
+        for (const SlotRef& list : listsAtFirst)
+            (fields.*fieldmap::kEquipmentRuns[list.run].lists)[static_cast<std::size_t>(list.slot)] = 0;
+    }
 };
 
 // Writes the selected fields into the state at `path`: a whole save in

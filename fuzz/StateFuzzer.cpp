@@ -468,7 +468,8 @@ void CheckContainer(FuzzedDataProvider& in) {
     Check(!NewFileLeft(), "a save left a new file beside the state");
 
     // Saved again, reloaded, it is the same file, byte for byte.
-    EditorFields again = saved.value().fields;
+    EditorFields again = toSave;
+    saved.value().ShowIn(again);
     const auto reloaded = LoadState(StatePath(), again);
     Check(reloaded.ok() && reloaded.value() == saved.value().identity, "a saved file does not load as saved");
     const auto second = SaveState(StatePath(), again, reloaded.value());
@@ -482,7 +483,7 @@ void CheckContainer(FuzzedDataProvider& in) {
     sys::Calls calls = sys::SystemCalls();
     calls.writeAt = FailingWrite;
     const sys::ScopedCalls failing(calls);
-    EditorFields other = saved.value().fields;
+    EditorFields other = again;
     other.txtLevel[0] = other.txtLevel[0] == "1" ? "2" : "1";
     const auto r = SaveState(StatePath(), other, second.value().identity);
     if (r.failed()) {

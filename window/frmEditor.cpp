@@ -615,4 +615,9 @@ void frmEditor::ShowFields(const EditorFields& fields) {
         [](QAbstractButton& box, bool value) { box.setChecked(value); });
 }
 
+void frmEditor::SelectFirst(const std::vector<SlotRef>& lists) {
+    CompleteWindow();
+    for (const SlotRef& list : lists) slotLists_[list.run][static_cast<std::size_t>(list.slot)]->SetSlot({0, {}});
+}
+
 }  // namespace vantrel

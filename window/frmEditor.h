@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "CommonDialog.h"
 #include "EditorFields.h"
@@ -42,6 +43,8 @@ public:
     EditorFields Fields() const;
     // Puts every editor field into its control.
     void ShowFields(const EditorFields& fields);
+    // Selects the first entry of each of these lists.
+    void SelectFirst(const std::vector<SlotRef>& lists);
 
     // Controls the commands work on.
     TabStrip* tbsOptions() const { return tbsOptions_; }

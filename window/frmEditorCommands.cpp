@@ -163,7 +163,7 @@ void frmEditor::mnuFileSave_Click() {
         }();
         if (saved.skipped()) return;
         if (saved.ok()) {
-            ShowFields(saved.value().fields);  // lists that had no selection now show "Nothing"
+            SelectFirst(saved.value().listsAtFirst);  // lists that had no selection now show "Nothing"
             loaded_ = std::move(saved.value().identity);
             messages_->Saved(this);
             return;

@@ -76,7 +76,7 @@ TEST(SaveState, WritesEveryListedByteAndNothingElse) {
     const auto result = SaveAsItIs(file, f);
     ASSERT_TRUE(result.ok());
     EXPECT_TRUE(SameBytes(expected, ReadAll(file)));
-    EXPECT_EQ(result.value().fields, f);  // every list had a selection
+    EXPECT_TRUE(result.value().listsAtFirst.empty());  // every list had a selection
 }
 
 TEST(SaveState, SavingRightAfterLoadingChangesOnlyTheWriteOnlyRuns) {
@@ -196,7 +196,8 @@ TEST(SaveState, ListsWithoutSelectionSelectNothingAfterwards) {
 
     const auto result = SaveState(file, f, loaded);
     ASSERT_TRUE(result.ok());
-    const EditorFields& shown = result.value().fields;
+    EditorFields shown = f;
+    result.value().ShowIn(shown);
     EXPECT_EQ(shown.cboHelmet[2], 0);
     EXPECT_EQ(shown.cboAcc[1], 0);
     EXPECT_EQ(shown.cboArmor[5], 1);
