@@ -26,8 +26,7 @@ struct Run {
 using Runs = std::vector<Run>;
 
 // The offsets the patches name, in order, each stretch of consecutive
-// offsets as one Run; an offset named twice is in it once. Takes a bit of
-// memory for each offset from the lowest to the highest.
+// offsets as one Run; an offset named twice is in it once.
 Runs GroupRuns(const Patches& patches);
 
 // Writes the patches into `image`, the bytes from offset `first` on, in
