@@ -1,7 +1,6 @@
 #include "Conversions.h"
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <cstdint>
 
@@ -35,19 +34,6 @@ std::string_view StripLeadingZeros(std::string_view digits) {
     return digits;
 }
 
-// The value of one to nine plain decimal digits, the text a field nearly
-// always holds; -1 for any other text, which takes the full reading.
-int PlainDigits(std::string_view text) {
-    if (text.empty() || text.size() > 9) return -1;
-    int value = 0;
-    for (char c : text) {
-        const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
-        if (digit > 9) return -1;
-        value = value * 10 + static_cast<int>(digit);
-    }
-    return value;
-}
-
 }  // namespace
 
 std::int64_t HexToValue(std::string_view text) {
@@ -71,8 +57,8 @@ std::int64_t HexToValue(std::string_view text) {
 // the word's 16 bits as an unsigned number, so that is what it gives.
 std::int64_t WordToText(std::int16_t word) { return static_cast<std::uint16_t>(word); }
 
-std::optional<std::int32_t> ReadNumber(std::string_view text) {
-    if (const int plain = PlainDigits(text); plain >= 0) return plain;
+std::int64_t detail::NumberInFull(std::string_view text) {
+    using detail::kNoNumber;
     text = Trim(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
@@ -82,11 +68,11 @@ std::optional<std::int32_t> ReadNumber(std::string_view text) {
     const auto point = text.find('.');
     std::string_view whole = text.substr(0, point);
     std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
-    if (whole.empty() && fraction.empty()) return std::nullopt;
-    if (!AllDigits(whole) || !AllDigits(fraction)) return std::nullopt;
+    if (whole.empty() && fraction.empty()) return kNoNumber;
+    if (!AllDigits(whole) || !AllDigits(fraction)) return kNoNumber;
 
     whole = StripLeadingZeros(whole);
-    if (whole.size() > 10) return std::nullopt;  // beyond any 32-bit value
+    if (whole.size() > 10) return kNoNumber;  // beyond any 32-bit value
     std::uint64_t magnitude = 0;
     for (char c : whole) magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
 
@@ -97,36 +83,20 @@ std::optional<std::int32_t> ReadNumber(std::string_view text) {
     }
 
     const std::uint64_t limit = negative ? 2147483648ULL : 2147483647ULL;
-    if (magnitude > limit) return std::nullopt;
+    if (magnitude > limit) return kNoNumber;
     const std::int64_t value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
-    return static_cast<std::int32_t>(value);
-}
-
-std::optional<int> ReadWholeNumber(std::string_view text, int max) {
-    if (const int plain = PlainDigits(text); plain >= 0) {
-        if (plain > max) return std::nullopt;
-        return plain;
-    }
-    text = Trim(text);
-    if (text.empty() || !AllDigits(text)) return std::nullopt;
-    text = StripLeadingZeros(text);
-    if (text.size() > 9) return std::nullopt;
-    int value = 0;
-    for (char c : text) value = value * 10 + (c - '0');
-    if (value > max) return std::nullopt;
     return value;
 }
 
-// The first two and the last two of the hexadecimal digits of n, filled
-// out to at least four: the low byte is u mod 256, and the high byte the
-// two digits that lead, u div 16^(k - 2) for k digits.
-std::optional<BytePair> DecimalToBytePair(std::string_view text) {
-    const auto n = ReadNumber(text);
-    if (!n) return std::nullopt;
-    const auto u = static_cast<std::uint32_t>(*n);  // two's complement: n + 4,294,967,296 for negative n
-    // Four digits at least, else as many as the value needs.
-    const int digits = std::max(4, (static_cast<int>(std::bit_width(u)) + 3) / 4);
-    return BytePair{static_cast<std::uint8_t>((u >> (4 * (digits - 2))) & 0xFF), static_cast<std::uint8_t>(u & 0xFF)};
+int detail::WholeNumberInFull(std::string_view text, int max) {
+    text = Trim(text);
+    if (text.empty() || !AllDigits(text)) return -1;
+    text = StripLeadingZeros(text);
+    if (text.size() > 9) return -1;
+    int value = 0;
+    for (char c : text) value = value * 10 + (c - '0');
+    if (value > max) return -1;
+    return value;
 }
 
 }  // namespace vantrel

@@ -1,6 +1,5 @@
 #include "FieldEncoding.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,20 +16,20 @@ void Put(Patches& patches, std::uint32_t offset, std::uint8_t value) { patches.p
 // `offset` + 1 (high byte). False, with nothing added, when the text is
 // not a number the conversion can take.
 bool PutWord(std::uint32_t offset, std::string_view field, Patches& patches) {
-    const auto pair = DecimalToBytePair(field);
-    if (!pair) return false;
-    Put(patches, offset, pair->low);
-    Put(patches, offset + 1, pair->high);
+    const int pair = detail::BytePairBits(field);
+    if (pair < 0) return false;
+    Put(patches, offset, static_cast<std::uint8_t>(pair & 0xFF));
+    Put(patches, offset + 1, static_cast<std::uint8_t>(pair >> 8));
     return true;
 }
 
-// Byte and level fields: one byte each, or none for a text they cannot take.
-std::optional<std::uint8_t> EncodeByte(fm::Encoding encoding, const std::string& text) {
+// Byte and level fields: one byte each, or -1 for a text they cannot take.
+int EncodeByte(fm::Encoding encoding, const std::string& text) {
     const auto max = static_cast<int>(fm::AcceptedBy(encoding).max);
-    const auto value = ReadWholeNumber(text, max);
-    if (!value) return std::nullopt;
+    const int value = detail::WholeNumber(text, max);
+    if (value < 0) return -1;
     // Level: the number minus one, modulo 256 ("0" and "256" both store 0xFF).
-    return static_cast<std::uint8_t>(encoding == fm::Encoding::Level ? (*value + 255) % 256 : *value);
+    return encoding == fm::Encoding::Level ? (value + 255) % 256 : value;
 }
 
 // The bytes of one text field at its offset, or a problem.
@@ -39,8 +38,8 @@ void EncodeNumber(const std::string& text, std::uint32_t offset, fm::Encoding en
     bool ok = true;
     if (encoding == fm::Encoding::Word) {
         ok = PutWord(offset, text, out);
-    } else if (const auto byte = EncodeByte(encoding, text)) {
-        Put(out, offset, *byte);
+    } else if (const int byte = EncodeByte(encoding, text); byte >= 0) {
+        Put(out, offset, static_cast<std::uint8_t>(byte));
     } else {
         ok = false;
     }
