@@ -14,7 +14,7 @@ namespace fm = fieldmap;
 namespace {
 
 // The number a field shows for the bytes at `offset`.
-constexpr std::int64_t DecodeField(fm::Encoding encoding, const std::vector<std::uint8_t>& block,
+constexpr std::int64_t DecodeField(fm::Encoding encoding, const ReadBytes& block,
                                    std::uint32_t offset) {
     auto at = [&](std::uint32_t o) { return block[o - fm::kBlockFirst]; };
     switch (encoding) {
@@ -62,7 +62,7 @@ Slot DecodeSlot(const fm::EquipmentRun& run, std::uint8_t value) {
 // Every text field and slot list from the block, the tables walked at
 // compile time: each place's field, offset and encoding are constants.
 template <std::size_t... P, std::size_t... R>
-void ShowAll(const std::vector<std::uint8_t>& block, EditorFields& fields, std::index_sequence<P...>,
+void ShowAll(const ReadBytes& block, EditorFields& fields, std::index_sequence<P...>,
              std::index_sequence<R...>) {
     (ShowNumber(DecodeField(fm::kTextFieldPlaces[P].encoding, block, fm::kTextFieldPlaces[P].offset),
                 fm::TextAt(fields, fm::kTextFieldPlaces[P])),

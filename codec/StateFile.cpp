@@ -137,7 +137,7 @@ struct Image {
     std::size_t spanAt = 0;  // where the span that was read lies in the image
     std::size_t spanLength = 0;
     std::unique_ptr<std::uint8_t[]> before;  // read from the file
-    std::vector<std::uint8_t> after;
+    ReadBytes after;
 
     Image(const FileIdentity& loaded, const Runs& runs) {
         first = runs.empty() ? loaded.spanOffset : runs.front().offset;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "Containers.h"
@@ -13,6 +15,28 @@
 #include "Result.h"
 
 namespace vantrel {
+
+// Makes the bytes of a vector without clearing them, for a vector that a
+// read fills at once.
+template <class T>
+struct LeftAsMade : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = LeftAsMade<U>;
+    };
+    LeftAsMade() = default;
+    template <class U>
+    LeftAsMade(const LeftAsMade<U>&) noexcept {}
+    template <class U>
+    void construct(U* at) noexcept {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+using ReadBytes = std::vector<std::uint8_t, LeftAsMade<std::uint8_t>>;
 
 // Which file was read, what kind of state it is, and what its field block
 // held: enough to tell, before a save, whether it is still the same file
@@ -26,7 +50,7 @@ struct FileIdentity {
     // Where the field block lies: in the file, or in the data a compressed
     // file holds; and its bytes.
     std::uint64_t spanOffset = 0;
-    std::vector<std::uint8_t> span;
+    ReadBytes span;
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 

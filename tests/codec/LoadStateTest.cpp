@@ -124,7 +124,7 @@ TEST(LoadState, NotesTheBlockItReadAndTheFileSize) {
     const FileIdentity& identity = result.value();
     EXPECT_EQ(identity.size, kStateSize + 321);
     EXPECT_EQ(identity.spanOffset, kHelmets);
-    EXPECT_EQ(identity.span, Bytes(b.begin() + kHelmets, b.begin() + kStateSize));
+    EXPECT_EQ(identity.span, ReadBytes(b.begin() + kHelmets, b.begin() + kStateSize));
 }
 
 TEST(LoadState, LeavesCheckBoxesAndReplacesEverythingElse) {

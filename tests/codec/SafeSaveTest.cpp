@@ -199,7 +199,8 @@ TEST(SafeSave, PatchesAroundTheBlockThatWasReadAreWrittenAndRolledBack) {
         if (c.failWrite == 0) {
             ASSERT_TRUE(r.ok());
             for (const Patch& p : c.patches) expected[kWorkRam + p.offset] = p.value;
-            EXPECT_EQ(r.value().span, Bytes(expected.begin() + kWorkRam + kBlock, expected.begin() + kWorkRam + kBlockEnd));
+            EXPECT_EQ(r.value().span,
+                      ReadBytes(expected.begin() + kWorkRam + kBlock, expected.begin() + kWorkRam + kBlockEnd));
         } else {
             ASSERT_TRUE(r.failed());
             EXPECT_EQ(r.error().kind, ErrorKind::WriteFailed);
