@@ -102,7 +102,7 @@ extern const Calls* active;  // a table a test put in place; none: the system's 
 // known at compile time on POSIX systems, so a system call is made straight
 // from the caller, with one frame fewer for it to return through.
 template <class Call>
-decltype(auto) WithCalls(Call call) {
+[[gnu::always_inline]] inline decltype(auto) WithCalls(Call call) {
     if (detail::active) [[unlikely]] return call(*detail::active);
 #if defined(_WIN32)
     return call(SystemCalls());
