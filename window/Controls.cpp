@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -23,16 +24,23 @@
 namespace vantrel {
 
 QFont SansSerifFont(qreal points, bool bold) {
+    // "MS Sans Serif", or else faces of about the same width, best first;
+    // the style hint covers the rest.
     static const QString family = QStringLiteral("MS Sans Serif");
-    // Faces of about the same width, best first; the style hint covers the rest.
-    static const bool substituted = [] {
-        QFont::insertSubstitutions(family, {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
-                                            QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"),
-                                            QStringLiteral("Helvetica")});
-        return true;
+    static const QStringList widthAlike{QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
+                                        QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"),
+                                        QStringLiteral("Helvetica")};
+    // The first of them installed, found once: the font database would
+    // otherwise try the ones missing again for every face and size, each
+    // time sorting every installed font for fallbacks.
+    static const QString installed = [] {
+        QFont::insertSubstitutions(family, widthAlike);
+        if (QFontDatabase::hasFamily(family)) return family;
+        for (const QString& alike : widthAlike)
+            if (QFontDatabase::hasFamily(alike)) return alike;
+        return family;  // none: the substitutions and the style hint decide
     }();
-    (void)substituted;
-    QFont font(family);
+    QFont font(installed);
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(points);
     font.setBold(bold);
