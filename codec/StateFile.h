@@ -11,13 +11,16 @@
 #include <vector>
 
 #include "Containers.h"
+#include "FieldMap.h"
 #include "Patches.h"
 #include "Result.h"
 
 namespace vantrel {
 
 // Makes the bytes of a vector without clearing them, for a vector that a
-// read fills at once.
+// read fills at once. A buffer of a field block's size that is given back
+// is kept, one for each thread, for the next block: loading a state then
+// asks the heap for nothing.
 template <class T>
 struct LeftAsMade : std::allocator<T> {
     template <class U>
@@ -27,6 +30,18 @@ struct LeftAsMade : std::allocator<T> {
     LeftAsMade() = default;
     template <class U>
     LeftAsMade(const LeftAsMade<U>&) noexcept {}
+
+    T* allocate(std::size_t count) {
+        if (count == kKept && kept.buffer) return std::exchange(kept.buffer, nullptr);
+        return std::allocator<T>::allocate(count);
+    }
+    void deallocate(T* buffer, std::size_t count) noexcept {
+        if (count == kKept && !kept.buffer) {
+            kept.buffer = buffer;
+            return;
+        }
+        std::allocator<T>::deallocate(buffer, count);
+    }
     template <class U>
     void construct(U* at) noexcept {
         ::new (static_cast<void*>(at)) U;
@@ -35,6 +50,16 @@ struct LeftAsMade : std::allocator<T> {
     void construct(U* at, Args&&... args) {
         ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
     }
+
+private:
+    static constexpr std::size_t kKept = fieldmap::kBlockLength;
+    struct Kept {
+        T* buffer = nullptr;
+        ~Kept() {
+            if (buffer) std::allocator<T>().deallocate(buffer, kKept);
+        }
+    };
+    static inline thread_local Kept kept;
 };
 using ReadBytes = std::vector<std::uint8_t, LeftAsMade<std::uint8_t>>;
 

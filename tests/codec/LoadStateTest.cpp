@@ -127,6 +127,24 @@ TEST(LoadState, NotesTheBlockItReadAndTheFileSize) {
     EXPECT_EQ(identity.span, ReadBytes(b.begin() + kHelmets, b.begin() + kStateSize));
 }
 
+// A block's buffer that was given back serves the next block, and never
+// two blocks at once.
+TEST(LoadState, BlockBuffersAreReusedOneAtATime) {
+    const std::uint8_t* first = nullptr;
+    {
+        const ReadBytes block(fieldmap::kBlockLength);
+        first = block.data();
+    }
+    const ReadBytes next(fieldmap::kBlockLength);
+    EXPECT_EQ(next.data(), first);
+    const ReadBytes another(fieldmap::kBlockLength);
+    EXPECT_NE(another.data(), next.data());
+    ReadBytes grown(fieldmap::kBlockLength - 1, 7);
+    grown.push_back(9);
+    EXPECT_EQ(grown.front(), 7);
+    EXPECT_EQ(grown.back(), 9);
+}
+
 TEST(LoadState, LeavesCheckBoxesAndReplacesEverythingElse) {
     TempDir dir;
     const auto first = dir.Write("a.zst", PatternState());
