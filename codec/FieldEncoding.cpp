@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "Conversions.h"
 
@@ -10,16 +11,27 @@ namespace fm = fieldmap;
 namespace encoding {
 namespace {
 
-void Put(Patches& patches, std::uint32_t offset, std::uint8_t value) { patches.push_back({offset, value}); }
+// Where the bytes of text fields and slot lists go: added to the patches
+// one by one, or, in a walk that knows how many it writes at most, into
+// room made for them before.
+struct Appending {
+    Patches& patches;
+    void Put(std::uint32_t offset, std::uint8_t value) { patches.push_back({offset, value}); }
+};
+struct IntoRoom {
+    Patch* next;
+    void Put(std::uint32_t offset, std::uint8_t value) { *next++ = {offset, value}; }
+};
 
 // Adds the byte pair of a word field's text at `offset` (low byte) and
 // `offset` + 1 (high byte). False, with nothing added, when the text is
 // not a number the conversion can take.
-bool PutWord(std::uint32_t offset, std::string_view field, Patches& patches) {
+template <class Out>
+bool PutWord(std::uint32_t offset, std::string_view field, Out& out) {
     const int pair = detail::BytePairBits(field);
     if (pair < 0) return false;
-    Put(patches, offset, static_cast<std::uint8_t>(pair & 0xFF));
-    Put(patches, offset + 1, static_cast<std::uint8_t>(pair >> 8));
+    out.Put(offset, static_cast<std::uint8_t>(pair & 0xFF));
+    out.Put(offset + 1, static_cast<std::uint8_t>(pair >> 8));
     return true;
 }
 
@@ -32,18 +44,29 @@ int EncodeByte(fm::Encoding encoding, const std::string& text) {
     return encoding == fm::Encoding::Level ? (value + 255) % 256 : value;
 }
 
+// A field that cannot be written, out of line: the fields that can be
+// written, inline at a compile-time walk, then save no registers for it.
+[[gnu::noinline, gnu::cold]] void Refuse(const TextFieldRef& field, const std::string& text, fm::Encoding encoding,
+                                         std::vector<FieldProblem>& bad) {
+    bad.push_back({field, text, fm::AcceptedBy(encoding)});
+}
+[[gnu::noinline, gnu::cold]] void Refuse(const SlotRef& list, int position, int count, std::vector<FieldProblem>& bad) {
+    bad.push_back({list, std::to_string(position), {ValueForm::ListEntry, 0, count - 1}});
+}
+
 // The bytes of one text field at its offset, or a problem.
-void EncodeNumber(const std::string& text, std::uint32_t offset, fm::Encoding encoding, const TextFieldRef& ref,
-                  Patches& out, std::vector<FieldProblem>& bad) {
+template <class Out>
+[[gnu::always_inline]] inline void EncodeNumber(const std::string& text, std::uint32_t offset, fm::Encoding encoding,
+                                                const TextFieldRef& ref, Out& out, std::vector<FieldProblem>& bad) {
     bool ok = true;
     if (encoding == fm::Encoding::Word) {
         ok = PutWord(offset, text, out);
     } else if (const int byte = EncodeByte(encoding, text); byte >= 0) {
-        Put(out, offset, static_cast<std::uint8_t>(byte));
+        out.Put(offset, static_cast<std::uint8_t>(byte));
     } else {
         ok = false;
     }
-    if (!ok) bad.push_back({ref, text, fm::AcceptedBy(encoding)});
+    if (!ok) [[unlikely]] Refuse(ref, text, encoding, bad);
 }
 
 void EncodeText(const EditorFields& fields, const TextFieldRef& ref, Patches& out, std::vector<FieldProblem>& bad) {
@@ -51,27 +74,60 @@ void EncodeText(const EditorFields& fields, const TextFieldRef& ref, Patches& ou
     const std::string* text = fm::TextOf(fields, field, ref.character);
     if (text == nullptr) return;
     const std::uint32_t offset = fm::kCharacterRecords[static_cast<std::size_t>(ref.character)].base + field.offset;
-    EncodeNumber(*text, offset, field.encoding, ref, out, bad);
+    Appending appending{out};
+    EncodeNumber(*text, offset, field.encoding, ref, appending, bad);
+}
+
+template <class Out>
+[[gnu::always_inline]] inline void EncodeSlotInline(const EditorFields& fields, const SlotRef& ref, Out& out,
+                                                    std::vector<FieldProblem>& bad) {
+    const auto& run = fm::kEquipmentRuns[ref.run];
+    const int count = static_cast<int>(run.items.size());
+    const int position = (fields.*run.lists)[static_cast<std::size_t>(ref.slot)].value_or(0);
+    if (position < 0 || position >= count) [[unlikely]] {
+        Refuse(ref, position, count, bad);
+        return;
+    }
+    out.Put(run.offset + static_cast<std::uint32_t>(ref.slot),
+            position == 0 ? fm::kEmptySlot : static_cast<std::uint8_t>(run.firstByte + position));
+}
+
+template <class Out>
+[[gnu::always_inline]] inline void EncodeTextInline(const EditorFields& fields, const fm::TextFieldPlace& place,
+                                                    Out& out, std::vector<FieldProblem>& bad) {
+    EncodeNumber(fm::TextAt(fields, place), place.offset, place.encoding, TextFieldRef{place.field, place.character},
+                 out, bad);
+}
+
+// Every slot list, then every text field, the tables walked at compile
+// time: each place's field, offset and encoding are constants.
+template <std::size_t... S, std::size_t... P>
+void EncodeAll(const EditorFields& fields, IntoRoom& out, std::vector<FieldProblem>& bad, std::index_sequence<S...>,
+               std::index_sequence<P...>) {
+    (EncodeSlotInline(fields, SlotRef{S / kSlots, static_cast<int>(S % kSlots)}, out, bad), ...);
+    (EncodeTextInline(fields, fm::kTextFieldPlaces[P], out, bad), ...);
 }
 
 }  // namespace
 
 void EncodeSlot(const EditorFields& fields, const SlotRef& ref, Patches& out, std::vector<FieldProblem>& bad) {
-    const auto& run = fm::kEquipmentRuns[ref.run];
-    const int count = static_cast<int>(run.items.size());
-    const int position = (fields.*run.lists)[static_cast<std::size_t>(ref.slot)].value_or(0);
-    if (position < 0 || position >= count) [[unlikely]] {
-        bad.push_back({ref, std::to_string(position), {ValueForm::ListEntry, 0, count - 1}});
-        return;
-    }
-    Put(out, run.offset + static_cast<std::uint32_t>(ref.slot),
-        position == 0 ? fm::kEmptySlot : static_cast<std::uint8_t>(run.firstByte + position));
+    Appending appending{out};
+    EncodeSlotInline(fields, ref, appending, bad);
 }
 
-void EncodeText(const EditorFields& fields, const fm::TextFieldPlace& place, Patches& out,
-                std::vector<FieldProblem>& bad) {
-    EncodeNumber(fm::TextAt(fields, place), place.offset, place.encoding, TextFieldRef{place.field, place.character},
-                 out, bad);
+void EncodeListsAndTexts(const EditorFields& fields, Patches& out, std::vector<FieldProblem>& bad) {
+    // A byte for each list, and the width of each text field.
+    constexpr std::size_t kMostBytes = [] {
+        std::size_t bytes = fm::kEquipmentRuns.size() * kSlots;
+        for (const fm::TextFieldPlace& place : fm::kTextFieldPlaces) bytes += fm::WidthOf(place.encoding);
+        return bytes;
+    }();
+    const std::size_t first = out.size();
+    out.resize(first + kMostBytes);
+    IntoRoom room{out.data() + first};
+    EncodeAll(fields, room, bad, std::make_index_sequence<fm::kEquipmentRuns.size() * kSlots>(),
+              std::make_index_sequence<fm::kTextFieldPlaces.size()>());
+    out.resize(static_cast<std::size_t>(room.next - out.data()));
 }
 
 Result<Patches> Finished(Patches patches, std::vector<FieldProblem> bad) {
@@ -92,24 +148,25 @@ void EncodeField(const EditorFields& fields, const FieldRef& field, Patches& out
 void EncodeItemRing(bool checked, Patches& out) {
     for (std::uint32_t k = 0; k < fm::kRingLength; ++k) {
         const bool item = checked && k < fm::kRingItemTable.size();
-        Put(out, fm::kRingOffset + k, item ? fm::kRingItemTable[k].id : fm::kRingEmpty);
+        Appending{out}.Put(fm::kRingOffset + k, item ? fm::kRingItemTable[k].id : fm::kRingEmpty);
     }
 }
 
 void EncodeMoney(bool checked, Patches& out) {
     const auto& money = checked ? fm::kMoneyChecked : fm::kMoneyUnchecked;
-    for (std::uint32_t k = 0; k < money.size(); ++k) Put(out, fm::kMoneyOffset + k, money[k]);
+    for (std::uint32_t k = 0; k < money.size(); ++k) Appending{out}.Put(fm::kMoneyOffset + k, money[k]);
 }
 
 void EncodeBox(const fm::BoxRun& run, std::size_t box, bool checked, Patches& out) {
-    Put(out, run.offset + static_cast<std::uint32_t>(box), checked ? run.checked : run.unchecked);
+    Appending{out}.Put(run.offset + static_cast<std::uint32_t>(box), checked ? run.checked : run.unchecked);
 }
 
 void EncodeMagic(int magicUser, Patches& out) {
     for (const auto& character : fm::kCharacterRecords) {
         if (character.mpIndex != magicUser) continue;
         for (std::uint32_t k = 0; k < fm::kMagicLength; ++k)
-            Put(out, character.base + fm::kMagicOffset + k, fm::kMagicValue[static_cast<std::size_t>(magicUser)]);
+            Appending{out}.Put(character.base + fm::kMagicOffset + k,
+                               fm::kMagicValue[static_cast<std::size_t>(magicUser)]);
     }
 }
 

@@ -21,11 +21,10 @@ namespace encoding {
 // cannot be written (nothing is added then). A slot without a selection
 // writes as position 0; a field the character does not have adds nothing.
 void EncodeField(const EditorFields& fields, const FieldRef& field, Patches& out, std::vector<FieldProblem>& bad);
-// The same for one slot list, and for one text field at its place: what a
-// walk over the tables calls, without a FieldRef to look at first.
+// The same for one slot list, without a FieldRef to look at first.
 void EncodeSlot(const EditorFields& fields, const SlotRef& ref, Patches& out, std::vector<FieldProblem>& bad);
-void EncodeText(const EditorFields& fields, const fieldmap::TextFieldPlace& place, Patches& out,
-                std::vector<FieldProblem>& bad);
+// Every slot list and then every text field, as a whole save writes them.
+void EncodeListsAndTexts(const EditorFields& fields, Patches& out, std::vector<FieldProblem>& bad);
 
 // The twelve item-ring bytes, the four money bytes, one box of a box run.
 void EncodeItemRing(bool checked, Patches& out);

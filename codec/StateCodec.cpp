@@ -84,9 +84,7 @@ Result<Patches> EncodeState(const EditorFields& fields, const FieldSelection& se
     if (&selection == &FieldSelection::Everything()) {
         // The window's save: the lists and then the text fields, in the
         // order Everything() lists them, straight from the tables.
-        for (std::size_t r = 0; r < fm::kEquipmentRuns.size(); ++r)
-            for (int k = 0; k < kSlots; ++k) encoding::EncodeSlot(fields, SlotRef{r, k}, out, bad);
-        for (const fm::TextFieldPlace& place : fm::kTextFieldPlaces) encoding::EncodeText(fields, place, out, bad);
+        encoding::EncodeListsAndTexts(fields, out, bad);
     } else {
         for (const FieldRef& field : selection.fields) encoding::EncodeField(fields, field, out, bad);
     }
