@@ -31,6 +31,10 @@ constexpr std::int64_t DecodeField(fm::Encoding encoding, const ReadBytes& block
 // Its decimal digits, into the text the field already has: the count of
 // digits from comparisons, then two digits at a time from a table, from
 // the last one back; a word's five digits fit the string's own buffer.
+// A text given a new length, out of line: ShowNumber then keeps no
+// registers of its caller's for a path it seldom takes.
+[[gnu::noinline]] void Resize(std::string& text, std::size_t length) { text.resize(length); }
+
 void ShowNumber(std::int64_t value, std::string& text) {
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -38,7 +42,7 @@ void ShowNumber(std::int64_t value, std::string& text) {
         "8081828384858687888990919293949596979899";
     auto rest = static_cast<std::uint32_t>(value);  // 0..65535
     const std::size_t digits = rest < 10 ? 1 : rest < 100 ? 2 : rest < 1000 ? 3 : rest < 10000 ? 4 : 5;
-    text.resize(digits);
+    if (text.size() != digits) Resize(text, digits);
     char* digit = text.data() + digits;
     for (; rest >= 100; rest /= 100) {
         const char* pair = kPairs + rest % 100 * 2;
