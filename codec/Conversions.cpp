@@ -53,10 +53,6 @@ std::int64_t HexToValue(std::string_view text) {
     return (static_cast<std::int64_t>(high) * 65536 + b * 256) + a;
 }
 
-// The four-digit hexadecimal form of the word read back by HexToValue is
-// the word's 16 bits as an unsigned number, so that is what it gives.
-std::int64_t WordToText(std::int16_t word) { return static_cast<std::uint16_t>(word); }
-
 std::int64_t detail::NumberInFull(std::string_view text) {
     using detail::kNoNumber;
     text = Trim(text);

@@ -17,8 +17,9 @@ namespace vantrel {
 // "&H" prefix is dropped), 0..4,294,967,295; 0 when text is not hex.
 std::int64_t HexToValue(std::string_view text);
 
-// The word's 16 bits read as an unsigned number, 0..65,535.
-std::int64_t WordToText(std::int16_t word);
+// The word's 16 bits read as an unsigned number, 0..65,535: the four-digit
+// hexadecimal form of the word, read back by HexToValue, is just that.
+constexpr std::int64_t WordToText(std::int16_t word) { return static_cast<std::uint16_t>(word); }
 
 // The readings' working forms give a value out of range for "none": an
 // optional that comes back from a call, or through a join of two paths,
