@@ -2,8 +2,9 @@
 // blocking, its type, size and identity from the open descriptor, reads
 // and writes at absolute offsets, a flush to the disk, and an advisory
 // lock; and for a file written whole, a new file beside it that takes its
-// place by a rename. Every call goes through one table of function
-// pointers, so that tests can put a failing call in the place of a real one.
+// place by a rename. Every call is one of a table of function pointers,
+// so that tests can put a failing call in the place of a real one; while
+// no test does, the system's own are made straight.
 #pragma once
 
 #include <chrono>
