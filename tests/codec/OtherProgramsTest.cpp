@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "CallsInPlace.h"
 #include "FileAccess.h"
 #include "StateCodec.h"
 #include "StateFixture.h"
@@ -24,18 +25,11 @@ std::error_code FlushAfter(sys::NativeHandle handle) {
 
 class MidSave {
 public:
-    explicit MidSave(std::function<void()> action) : calls_(Table()), scoped_(calls_) { beforeFlush = std::move(action); }
+    explicit MidSave(std::function<void()> action) { beforeFlush = std::move(action); }
     ~MidSave() { beforeFlush = nullptr; }
 
 private:
-    static sys::Calls Table() {
-        sys::Calls calls = sys::SystemCalls();
-        calls.flush = FlushAfter;
-        calls.lockWait = std::chrono::milliseconds(0);
-        return calls;
-    }
-    sys::Calls calls_;
-    sys::ScopedCalls scoped_;
+    CallsInPlace calls_{[](sys::Calls& calls) { calls.flush = FlushAfter; }};
 };
 
 struct Opened {

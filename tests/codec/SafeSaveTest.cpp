@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+#include "CallsInPlace.h"
 #include "FileAccess.h"
 #include "StateCodec.h"
 #include "StateFile.h"
@@ -72,20 +73,15 @@ std::error_code FaultyClose(sys::NativeHandle handle) {
 // The layer with the faults above in place, and locks that are not waited for.
 class FaultyLayer {
 public:
-    explicit FaultyLayer(Faults f) : calls_(Table()), scoped_(calls_) { faults = std::move(f); }
+    explicit FaultyLayer(Faults f) { faults = std::move(f); }
     ~FaultyLayer() { faults = {}; }
 
 private:
-    static sys::Calls Table() {
-        sys::Calls calls = sys::SystemCalls();
+    CallsInPlace calls_{[](sys::Calls& calls) {
         calls.writeAt = FaultyWrite;
         calls.flush = FaultyFlush;
         calls.close = FaultyClose;
-        calls.lockWait = std::chrono::milliseconds(0);
-        return calls;
-    }
-    sys::Calls calls_;
-    sys::ScopedCalls scoped_;
+    }};
 };
 
 // ---- A state to save --------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <set>
 
 #include "Compressed.h"
+#include "CallsInPlace.h"
 #include "FileAccess.h"
 #include "StateCodec.h"
 #include "StateFixture.h"
@@ -112,12 +113,11 @@ std::error_code FlushFolder(const std::filesystem::path& folder) {
 
 class FaultyLayer {
 public:
-    explicit FaultyLayer(Faults f) : calls_(Table()), scoped_(calls_) { faults = std::move(f); }
+    explicit FaultyLayer(Faults f) { faults = std::move(f); }
     ~FaultyLayer() { faults = {}; }
 
 private:
-    static sys::Calls Table() {
-        sys::Calls calls = sys::SystemCalls();
+    CallsInPlace calls_{[](sys::Calls& calls) {
         calls.createBeside = Create;
         calls.writeAt = Write;
         calls.flush = Flush;
@@ -126,11 +126,7 @@ private:
         calls.setPermissions = Permissions;
         calls.setOwner = Owner;
         calls.flushFolder = FlushFolder;
-        calls.lockWait = std::chrono::milliseconds(0);
-        return calls;
-    }
-    sys::Calls calls_;
-    sys::ScopedCalls scoped_;
+    }};
 };
 
 // ---- A state to save -------------------------------------------------------
