@@ -30,6 +30,8 @@ Result<FileIdentity> IdentifyState(const std::filesystem::path& path);
 // The identity of the file a save wrote, and what the editor shows
 // differently now.
 struct Saved {
+    explicit Saved(FileIdentity identity_) : identity(std::move(identity_)) {}
+
     FileIdentity identity;
     // The written lists that had no selection: written as position 0, which
     // they select from now on. Usually none.

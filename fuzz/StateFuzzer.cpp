@@ -245,7 +245,9 @@ std::optional<Saved> CheckedSave(const Bytes& before, const EditorFields& fields
     EditorFields expected = fields;
     for (const auto& run : fm::kEquipmentRuns)
         for (Slot& list : expected.*run.lists) list = list.value_or(0);
-    Check(r.value().fields == expected, "a save shows fields other than those given, lists aside");
+    EditorFields shown = fields;
+    r.value().ShowIn(shown);
+    Check(shown == expected, "a save shows fields other than those given, lists aside");
     return r.value();
 }
 
@@ -285,7 +287,8 @@ void CheckLoad(const Bytes& file, EditorFields fields) {
     const Bytes saved = ReadFile();
     const auto again = IdentifyState(StatePath());
     Check(again.ok() && again.value() == first->identity, "a save gave an identity other than the file's");
-    EditorFields reloaded = first->fields;
+    EditorFields reloaded = fields;
+    first->ShowIn(reloaded);
     const auto r2 = LoadState(StatePath(), reloaded);
     Check(r2.ok(), "a saved file did not load");
     Check(CheckedSave(saved, reloaded, r2.value()).has_value(), "saving a reloaded file was refused");
