@@ -28,13 +28,13 @@ constexpr std::int64_t DecodeField(fm::Encoding encoding, const ReadBytes& block
     return 0;
 }
 
-// Its decimal digits, into the text the field already has: the count of
-// digits from comparisons, then two digits at a time from a table, from
-// the last one back; a word's five digits fit the string's own buffer.
 // A text given a new length, out of line: ShowNumber then keeps no
 // registers of its caller's for a path it seldom takes.
 [[gnu::noinline]] void Resize(std::string& text, std::size_t length) { text.resize(length); }
 
+// Its decimal digits, into the text the field already has: the count of
+// digits from comparisons, then two digits at a time from a table, from
+// the last one back; a word's five digits fit the string's own buffer.
 void ShowNumber(std::int64_t value, std::string& text) {
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
