@@ -9,7 +9,6 @@
 namespace vantrel::compression {
 namespace {
 
-constexpr int kLevel = 6;      // zlib's default, which gzopen and RetroArch use
 constexpr int kMemLevel = 8;   // zlib's default
 constexpr std::size_t kFirstGrowth = 64 * 1024;
 
@@ -41,8 +40,8 @@ private:
 
 class Deflater {
 public:
-    explicit Deflater(Wrapper wrapper)
-        : ok_(deflateInit2(&stream, kLevel, Z_DEFLATED, wrapper == Wrapper::Raw ? -MAX_WBITS : MAX_WBITS, kMemLevel,
+    Deflater(Wrapper wrapper, int level)
+        : ok_(deflateInit2(&stream, level, Z_DEFLATED, wrapper == Wrapper::Raw ? -MAX_WBITS : MAX_WBITS, kMemLevel,
                            Z_DEFAULT_STRATEGY) == Z_OK) {}
     ~Deflater() {
         if (ok_) deflateEnd(&stream);
@@ -106,8 +105,8 @@ Inflated InflateRaw(std::span<const std::uint8_t> in, std::size_t limit, std::ve
     return result;
 }
 
-bool Deflate(std::span<const std::uint8_t> data, Wrapper wrapper, std::vector<std::uint8_t>& out) {
-    Deflater deflater(wrapper);
+bool Deflate(std::span<const std::uint8_t> data, Wrapper wrapper, std::vector<std::uint8_t>& out, int level) {
+    Deflater deflater(wrapper, level);
     if (!deflater.ok()) return false;
     z_stream& s = deflater.stream;
     s.next_in = data.data();

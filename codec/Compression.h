@@ -30,9 +30,14 @@ Inflated InflateRaw(std::span<const std::uint8_t> in, std::size_t limit, std::ve
 // and Adler-32 (inside rzip).
 enum class Wrapper { Raw, Zlib };
 
-// Appends `data` deflated with zlib's level 6, as both emulators write
-// it; false when there was no memory for it.
-bool Deflate(std::span<const std::uint8_t> data, Wrapper wrapper, std::vector<std::uint8_t>& out);
+// The level gzopen and RetroArch deflate at, zlib's default; Mesen2
+// deflates at the fastest.
+inline constexpr int kDefaultLevel = 6;
+inline constexpr int kFastestLevel = 1;
+
+// Appends `data` deflated at `level`; false when there was no memory for it.
+bool Deflate(std::span<const std::uint8_t> data, Wrapper wrapper, std::vector<std::uint8_t>& out,
+             int level = kDefaultLevel);
 
 std::uint32_t Crc32(std::span<const std::uint8_t> data);
 std::uint32_t Adler32(std::span<const std::uint8_t> data);

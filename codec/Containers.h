@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -91,12 +92,14 @@ private:
 struct Format {
     LayerList layers;
     std::uint64_t workRam = 0;
+    std::string slot;  // the entry of an archive of slots the state is, or none
     friend bool operator==(const Format&, const Format&) = default;
 };
 
 // The innermost layer: the emulator whose state it is.
 ContainerId CoreOf(const Format& format);
-// Whether the outermost layer is compressed: such a file is written whole.
+// Whether the outermost layer is one the table writes whole (compressed or
+// encoded): such a file is decoded into memory and written anew.
 bool Compressed(const Format& format);
 
 // A ZSNES state keeps the work RAM at this file offset, and is long
@@ -107,11 +110,17 @@ inline constexpr std::uint64_t kZsnesWorkRam = 0xC13;
 // far more than any emulator's state, far less than a machine's memory.
 inline constexpr std::uint64_t kLargestInside = 16 * 1024 * 1024;
 
-// What a save needs to write a compressed layer as the file had it: the
-// gzip header's bytes (time, flags, system, name), rzip's chunk size.
+// What a save needs to write a file whose layers are written whole as the
+// file had them: the bytes before the encoded state (the gzip header's
+// time, flags, system and name; rzip's; Mesen2's header and screenshot),
+// the bytes after it (a bsnes slot's preview), rzip's chunk size, and for
+// an archive of slots the archive itself, whose other entries stay as
+// they are.
 struct Frame {
     std::vector<std::uint8_t> header;
+    std::vector<std::uint8_t> trailer;
     std::uint32_t chunkSize = 0;
+    std::vector<std::uint8_t> archive;
 };
 
 // What a file holds: its format, and for a compressed file the data
@@ -132,7 +141,13 @@ struct Found {
 // decompressed into `inside` (no more than kLargestInside), which must
 // hold a state with a known header. The error has no path: the caller
 // knows it.
-Result<Found> Recognise(const ByteSource& data, bool anyFile = true);
+// A file that begins as a common kind of file or another emulator's
+// state, of a kind not in the table, is refused (NotAState), as is one
+// whose header is a table entry's but names a version or layout that
+// entry does not know (BadFormat). An archive of slots gives the state of
+// `slot`; with no slot named, its only one (SlotNeeded when it has more,
+// NoSuchSlot for a slot it lacks or a slot named for a file of no slots).
+Result<Found> Recognise(const ByteSource& data, bool anyFile = true, std::string_view slot = {});
 
 // The compressed file again, from `found.inside` as it is now, in the
 // frame it was read with, deflated as the emulators deflate: a file read
@@ -148,6 +163,9 @@ struct Description {
 };
 std::span<const Description> Table();
 const Description& Describe(ContainerId id);
+
+// What a file of a foreign kind is, as a person reads it: "a PNG image".
+std::string_view LooksLike(Foreign kind);
 
 }  // namespace container
 }  // namespace vantrel

@@ -25,6 +25,12 @@ inline constexpr std::string_view kRetroArch[] = {"*.state",  "*.state1", "*.sta
 // writes state-1.bsa and on in a folder inside the game's; the cores in
 // RetroArch go by RetroArch's names.
 inline constexpr std::string_view kBsnes[] = {"*.bsa"};
+// Mesen2: a slot of each game, <ROM name>_<N>.mss.
+inline constexpr std::string_view kMesen2[] = {"*.mss"};
+// bsnes's own program: a slot file each, or all of a game's slots in one
+// archive.
+inline constexpr std::string_view kBsnesSlot[] = {"*.bst"};
+inline constexpr std::string_view kBsnesArchive[] = {"*.bsz"};
 // ZSNES: slot 0 and slots 1 to 9.
 inline constexpr std::string_view kZsnes[] = {"*.zst", "*.zs1", "*.zs2", "*.zs3", "*.zs4",
                                               "*.zs5", "*.zs6", "*.zs7", "*.zs8", "*.zs9"};
@@ -34,10 +40,18 @@ inline constexpr std::string_view kZsnes[] = {"*.zst", "*.zs1", "*.zs2", "*.zs3"
 constexpr std::span<const std::string_view> Of(ContainerId id) {
     switch (id) {
         case ContainerId::Gzip:
-        case ContainerId::Snes9x: return kSnes9x;
+        case ContainerId::Snes9x:
+        case ContainerId::Snes9xOld: return kSnes9x;
+        // The libretro cores' states go by RetroArch's names.
         case ContainerId::Rzip:
-        case ContainerId::RetroArch: return kRetroArch;
+        case ContainerId::RetroArch:
+        case ContainerId::Bsnes115:
+        case ContainerId::MesenS:
+        case ContainerId::Snes9x2005: return kRetroArch;
         case ContainerId::Bsnes: return kBsnes;
+        case ContainerId::BsnesSlot: return kBsnesSlot;
+        case ContainerId::BsnesArchive: return kBsnesArchive;
+        case ContainerId::Mesen2: return kMesen2;
         case ContainerId::Zsnes: return kZsnes;
     }
     return {};

@@ -30,11 +30,33 @@ enum class ErrorKind {
     BadFormat,           // the header names `format`, but the inside is wrong: `problem` says how
     HardLinked,          // a file written whole has `actualSize` names (hard links), and a new file
                          // would take the place of one only: nothing was written
+    NotAState,           // plainly another kind of file (`looksLike`), never written as a ZSNES state
+    SlotNeeded,          // an archive of several slots (`slotNames`), and none was named
+    NoSuchSlot,          // the slot named (`block`) is not in the file: `slotNames` lists those it has,
+                         // none where the file is no archive of slots
 };
 
 // The kinds of file Vantrel reads: compressed layers, wrappers and the
 // emulators' own states.
-enum class ContainerId : std::uint8_t { Gzip, Rzip, Snes9x, Bsnes, RetroArch, Zsnes };
+enum class ContainerId : std::uint8_t {
+    Gzip,
+    Rzip,
+    Snes9x,
+    Bsnes,
+    RetroArch,
+    Zsnes,
+    Bsnes115,      // bsnes v115 and its descendants (bsnes-hd), flat
+    BsnesSlot,     // bsnes's own slot file (.bst): a run-length encoded bsnes v115 state
+    BsnesArchive,  // bsnes's archive of one game's slots (.bsz): a ZIP of .bst entries
+    Mesen2,        // Mesen2's .mss: a header, then a zlib body of keyed records
+    MesenS,        // Mesen-S (format 9): flat blocks
+    Snes9x2005,    // snes9x2005 and its Plus build: no header, known by its exact length
+    Snes9xOld,     // Snes9x 1.43 and older: "#!snes9x:" and the same blocks as Snes9x
+};
+
+// Files that plainly are not save states Vantrel can write, known by their
+// first bytes: refused, never taken for a ZSNES state.
+enum class Foreign : std::uint8_t { Ares, Zip, Zstandard, Xz, Bzip2, SevenZip, Png, Jpeg, Pdf, Elf, Sqlite };
 
 // What is wrong inside a file whose header names a known format.
 enum class FormatProblem : std::uint8_t {
@@ -56,6 +78,8 @@ enum class FormatProblem : std::uint8_t {
     ChunkLengthWrong,  // a chunk whose stated length is not what it holds
     TotalSizeWrong,    // the stated total size (`requiredSize`) is not what it holds (`actualSize`)
     TooLarge,          // would decompress to more than `requiredSize` bytes
+    UnknownMethod,     // compressed by a method (`actualSize`) other than deflate
+    UnknownConsole,    // a state of a console other than the SNES: `actualSize` is its number
 };
 
 // Who holds a lock a save could not get.
@@ -121,7 +145,9 @@ struct Error {
     LockHolder holder = LockHolder::Writer;  // Locked
     ContainerId format = ContainerId::Zsnes;  // BadFormat: the layer whose inside is wrong
     FormatProblem problem = FormatProblem::BadHeader;
-    std::string block;                        // BadFormat: the block's name, where it names one
+    std::string block;                        // BadFormat: the block's name, where it names one; NoSuchSlot: the slot
+    Foreign looksLike = Foreign::Zip;         // NotAState
+    std::vector<std::string> slotNames;       // SlotNeeded, NoSuchSlot: the slots the file holds
 };
 
 // The path was empty, so the call did nothing at all.

@@ -104,14 +104,14 @@ Result<Patches> EncodeState(const EditorFields& fields, const FieldSelection& se
     return encoding::Finished(std::move(out), std::move(bad));
 }
 
-Result<FileIdentity> IdentifyState(const std::filesystem::path& path) {
+Result<FileIdentity> IdentifyState(const std::filesystem::path& path, std::string_view slot) {
     if (path.empty()) return Skipped{};
-    return statefile::ReadState(path);
+    return statefile::ReadState(path, slot);
 }
 
-Result<FileIdentity> LoadState(const std::filesystem::path& path, EditorFields& fields) {
+Result<FileIdentity> LoadState(const std::filesystem::path& path, EditorFields& fields, std::string_view slot) {
     if (path.empty()) return Skipped{};
-    auto read = statefile::ReadState(path);
+    auto read = statefile::ReadState(path, slot);
     if (!read.ok()) return read;
 
     // The block has been read whole, so nothing can fail from here on: the
@@ -122,7 +122,7 @@ Result<FileIdentity> LoadState(const std::filesystem::path& path, EditorFields& 
 }
 
 Result<Saved> SaveState(const std::filesystem::path& path, const EditorFields& fields, const FieldSelection& what,
-                        const FileIdentity* loaded) {
+                        const FileIdentity* loaded, std::string_view slot) {
     if (path.empty()) return Skipped{};
     auto patches = EncodeState(fields, what);
     if (patches.failed()) {
@@ -130,7 +130,7 @@ Result<Saved> SaveState(const std::filesystem::path& path, const EditorFields& f
         error.path = path;
         return error;
     }
-    auto written = statefile::WriteState(path, std::move(patches.value()), loaded);
+    auto written = statefile::WriteState(path, std::move(patches.value()), loaded, slot);
     if (written.failed()) return written.error();
 
     // A list with no selection was written as position 0; it shows that now.

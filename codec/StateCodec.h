@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,13 +20,14 @@ namespace vantrel {
 // Fills the text fields and slot lists from the state at `path`, of any
 // kind the containers know, and gives the identity of the file that was
 // read, with its kind. The check boxes are never read. On failure every
-// field stays as it was.
-Result<FileIdentity> LoadState(const std::filesystem::path& path, EditorFields& fields);
+// field stays as it was. Of an archive of slots, the slot named (see
+// container::Recognise); the identity notes it for the save.
+Result<FileIdentity> LoadState(const std::filesystem::path& path, EditorFields& fields, std::string_view slot = {});
 
 // The identity of the file at `path` as it is now, without reading it into
 // any field: what a save checks against when the user has chosen to
 // overwrite a file that changed.
-Result<FileIdentity> IdentifyState(const std::filesystem::path& path);
+Result<FileIdentity> IdentifyState(const std::filesystem::path& path, std::string_view slot = {});
 
 // The identity of the file a save wrote, and what the editor shows
 // differently now.
@@ -50,9 +52,10 @@ struct Saved {
 // bad field, or a file that is missing, too short, not writable or not a
 // state Vantrel can write refuses the save with nothing written. With
 // `loaded`, only into that file as it was read; without, into the file as
-// the save finds it, read and written under one lock.
+// the save finds it, read and written under one lock, and of an archive
+// of slots into `slot` (with `loaded`, the slot it was read from).
 Result<Saved> SaveState(const std::filesystem::path& path, const EditorFields& fields, const FieldSelection& what,
-                        const FileIdentity* loaded);
+                        const FileIdentity* loaded, std::string_view slot = {});
 
 // The window's save: every field, into the file as it was read.
 inline Result<Saved> SaveState(const std::filesystem::path& path, const EditorFields& fields,

@@ -85,8 +85,8 @@ private:
 
 // What the open file holds; a problem found inside names the file.
 Result<container::Found> Recognise(const std::filesystem::path& path, const File& file,
-                                   const sys::FileStatus& status) {
-    auto found = container::Recognise(FileSource(file, status.size));
+                                   const sys::FileStatus& status, std::string_view slot) {
+    auto found = container::Recognise(FileSource(file, status.size), true, slot);
     if (found.failed()) {
         Error error = found.error();
         error.path = path;
@@ -202,11 +202,11 @@ Error RollBackAfterClose(const std::filesystem::path& path, const sys::FileStatu
 
 }  // namespace
 
-Result<FileIdentity> ReadState(const std::filesystem::path& path) {
+Result<FileIdentity> ReadState(const std::filesystem::path& path, std::string_view slot) {
     File file;
     sys::FileStatus status;
     if (auto error = OpenChecked(path, sys::Access::Read, file, status)) return *error;
-    auto found = Recognise(path, file, status);
+    auto found = Recognise(path, file, status, slot);
     if (!found.ok()) return found.error();
     return Note(path, file, status, found.value());
 }
@@ -412,13 +412,14 @@ Result<FileIdentity> WriteWhole(const std::filesystem::path& path, const File& f
 
 }  // namespace
 
-Result<FileIdentity> WriteState(const std::filesystem::path& path, Patches patches, const FileIdentity* loaded) {
+Result<FileIdentity> WriteState(const std::filesystem::path& path, Patches patches, const FileIdentity* loaded,
+                                std::string_view slot) {
     File file;
     sys::FileStatus before;
     if (auto error = OpenChecked(path, sys::Access::ReadWrite, file, before)) return *error;
     // What the file is now comes first: a file cut short since it was read
     // is reported as that.
-    auto found = Recognise(path, file, before);
+    auto found = Recognise(path, file, before, loaded ? std::string_view(loaded->format.slot) : slot);
     if (!found.ok()) return found.error();
     if (loaded) {
         if (auto error = CheckSameFile(path, before, *loaded)) return *error;

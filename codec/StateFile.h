@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -83,7 +84,8 @@ namespace statefile {
 
 // Reads the field block of the state at `path`, under a shared lock:
 // finds the kind of state by its content, and notes the file's identity.
-Result<FileIdentity> ReadState(const std::filesystem::path& path);
+// Of an archive of slots, the slot named (see container::Recognise).
+Result<FileIdentity> ReadState(const std::filesystem::path& path, std::string_view slot = {});
 
 // Writes the patches (at work-RAM addresses) into the state at `path`,
 // where the file's kind puts the work RAM: in place, or for a compressed
@@ -115,7 +117,10 @@ Result<FileIdentity> ReadState(const std::filesystem::path& path);
 // of them only. Gives the file's identity afterwards, with the field
 // block as it now reads; for a file written whole, the new file's.
 // The patches are taken by value: a caller done with them moves them in.
-Result<FileIdentity> WriteState(const std::filesystem::path& path, Patches patches, const FileIdentity* loaded);
+// Of an archive of slots, into the slot `loaded` was read from, or
+// without `loaded` into `slot`.
+Result<FileIdentity> WriteState(const std::filesystem::path& path, Patches patches, const FileIdentity* loaded,
+                                std::string_view slot = {});
 
 }  // namespace statefile
 }  // namespace vantrel
