@@ -2,9 +2,9 @@
 // blocking, its type, size and identity from the open descriptor, reads
 // and writes at absolute offsets, a flush to the disk, and an advisory
 // lock; and for a file written whole, a new file beside it that takes its
-// place by a rename. Every call is one of a table of function pointers,
-// so that tests can put a failing call in the place of a real one; while
-// no test does, the system's own are made straight.
+// place by a rename. Every call goes through one table of function
+// pointers, the system's own unless a test has put a failing call in the
+// place of a real one.
 #pragma once
 
 #include <chrono>
@@ -80,41 +80,6 @@ struct Calls {
 // The system's own calls.
 const Calls& SystemCalls();
 
-// No error, as std::error_code() gives it, without asking the library for
-// the system category on every call: the category is looked up once.
-inline const std::error_category* const kSystemCategory = &std::system_category();
-inline std::error_code NoError() {
-    return kSystemCategory ? std::error_code(0, *kSystemCategory) : std::error_code();
-}
-
-}  // namespace vantrel::sys
-
-#if !defined(_WIN32)
-#include "FileAccessPosix.h"
-#endif
-
-namespace vantrel::sys {
-
-namespace detail {
-extern const Calls* active;  // a table a test put in place; none: the system's own
-}
-
-// Runs `call` with the table the layer uses now. The system's own table is
-// known at compile time on POSIX systems, so a system call is made straight
-// from the caller, with one frame fewer for it to return through.
-template <class Call>
-[[gnu::always_inline]] inline decltype(auto) WithCalls(Call call) {
-    if (detail::active) [[unlikely]] return call(*detail::active);
-#if defined(_WIN32)
-    return call(SystemCalls());
-#else
-    return call(posix::kCalls);
-#endif
-}
-
-// The table the layer uses now.
-inline const Calls& ActiveCalls() { return detail::active ? *detail::active : SystemCalls(); }
-
 // Puts `calls` in place of the active table for the life of the object.
 // For tests only; not for use while another thread is in the layer.
 class ScopedCalls {
@@ -176,75 +141,8 @@ public:
     std::error_code Close();
 
 private:
-    // Lock() after a first attempt that did not take the lock.
-    std::error_code LockAfter(const Calls& calls, LockKind kind, bool& held, std::error_code first) const;
-
     NativeHandle handle_ = 0;
     bool open_ = false;
 };
-
-// Inline: every function a system call returns through costs a return the
-// processor mispredicts, as its return predictor does not outlast the call.
-inline std::error_code File::Open(const std::filesystem::path& path, Access access, File& file) {
-    NativeHandle handle = 0;
-    if (auto ec = WithCalls([&](const Calls& calls) { return calls.open(path, access, handle); })) return ec;
-    file = File();
-    file.handle_ = handle;
-    file.open_ = true;
-    return NoError();
-}
-
-inline std::error_code File::Status(FileStatus& status) const {
-    return WithCalls([&](const Calls& calls) { return calls.status(handle_, status); });
-}
-
-inline std::error_code File::TryLock(LockKind kind, bool& held) const {
-    held = false;
-    return WithCalls([&](const Calls& calls) { return calls.tryLock(handle_, kind, held); });
-}
-
-inline std::error_code File::Lock(LockKind kind, bool& held) const {
-    return WithCalls([&](const Calls& calls) {
-        held = false;
-        const std::error_code ec = calls.tryLock(handle_, kind, held);
-        if (!ec && held) [[likely]] return ec;
-        return LockAfter(calls, kind, held, ec);
-    });
-}
-
-inline std::error_code File::Close() {
-    if (!open_) return NoError();
-    open_ = false;
-    return WithCalls([&](const Calls& calls) { return calls.close(handle_); });
-}
-
-inline File::~File() { (void)Close(); }
-
-inline std::error_code File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& done) const {
-    done = 0;
-    while (done < out.size()) {
-        std::size_t step = 0;
-        auto read = [&](const Calls& calls) { return calls.readAt(handle_, offset + done, out.subspan(done), step); };
-        if (auto ec = WithCalls(read)) return ec;
-        if (step == 0) break;  // the end of the file
-        done += step;
-    }
-    return NoError();
-}
-
-inline std::error_code File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes,
-                                     std::size_t& done) const {
-    done = 0;
-    while (done < bytes.size()) {
-        std::size_t step = 0;
-        auto write = [&](const Calls& calls) {
-            return calls.writeAt(handle_, offset + done, bytes.subspan(done), step);
-        };
-        if (auto ec = WithCalls(write)) return ec;
-        if (step == 0) return std::make_error_code(std::errc::io_error);  // no progress and no reason
-        done += step;
-    }
-    return NoError();
-}
 
 }  // namespace vantrel::sys

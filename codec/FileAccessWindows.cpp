@@ -6,9 +6,8 @@
 #include <windows.h>
 
 #include <string>
-#include <thread>
 
-#include "FileAccess.h"
+#include "FileAccessPlatform.h"
 
 namespace vantrel::sys {
 namespace {
@@ -23,6 +22,15 @@ OVERLAPPED At(std::uint64_t offset) {
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     return at;
 }
+
+// Windows locks bar other programs' reads and writes of the bytes they
+// cover. One byte far past the end of any state file is locked instead:
+// only programs that ask for the same lock wait for it, as with flock.
+constexpr std::uint64_t kLockByte = std::uint64_t{1} << 62;
+
+}  // namespace
+
+namespace platform {
 
 // Other programs may go on reading and writing the file; a folder opens
 // too (backup semantics), so that Status() can name it.
@@ -93,11 +101,6 @@ std::error_code SetModified(NativeHandle handle, std::int64_t modifiedNs) {
     return {};
 }
 
-// Windows locks bar other programs' reads and writes of the bytes they
-// cover. One byte far past the end of any state file is locked instead:
-// only programs that ask for the same lock wait for it, as with flock.
-constexpr std::uint64_t kLockByte = std::uint64_t{1} << 62;
-
 std::error_code TryLock(NativeHandle handle, LockKind kind, bool& held) {
     OVERLAPPED at = At(kLockByte);
     const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (kind == LockKind::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
@@ -112,7 +115,7 @@ std::error_code Close(NativeHandle handle) {
 }
 
 // Opened without any rights, only to ask which file the path names.
-std::error_code PathStatusOf(const std::filesystem::path& path, FileStatus& status) {
+std::error_code PathStatus(const std::filesystem::path& path, FileStatus& status) {
     const HANDLE file = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return LastError();
@@ -165,33 +168,7 @@ std::error_code Resolve(const std::filesystem::path& path, std::filesystem::path
     return ec;
 }
 
-std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
-void Pause(std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); }
-
-constexpr Calls kSystemCalls{.open = Open,
-                             .status = Status,
-                             .readAt = ReadAt,
-                             .writeAt = WriteAt,
-                             .flush = Flush,
-                             .setModified = SetModified,
-                             .tryLock = TryLock,
-                             .close = Close,
-                             .pathStatus = PathStatusOf,
-                             .createBeside = CreateBeside,
-                             .setPermissions = SetPermissions,
-                             .setOwner = SetOwner,
-                             .rename = Rename,
-                             .remove = Remove,
-                             .flushFolder = FlushFolder,
-                             .resolve = Resolve,
-                             .now = Now,
-                             .pause = Pause,
-                             .lockWait = std::chrono::milliseconds(2000),
-                             .lockRetry = std::chrono::milliseconds(20)};
-
-}  // namespace
-
-const Calls& SystemCalls() { return kSystemCalls; }
+}  // namespace platform
 
 // Windows has no file-size signal: a write past a quota fails with an error.
 void ReportFileSizeLimitAsError() {}
