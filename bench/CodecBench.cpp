@@ -12,7 +12,8 @@
 //
 // The states are the fixtures, states written by the real emulators from
 // one work-RAM image, copied into a folder of the run's own. Loads are
-// timed for ZSNES, Snes9x and bsnes files, saves for the ZSNES file. The
+// timed for ZSNES, Snes9x, bsnes (v094) and bsnes v115 files, saves for
+// the ZSNES file. The
 // save is timed with the flush to disk and, through FlushSwitch.cpp,
 // without it: without, back to back; with, one save at a time, each a tick
 // of the file clock after the last. After the table come the median of
@@ -247,6 +248,7 @@ struct Setup {
     State zsnes{"ZSNES", "zsnes-layout-built.zst"};
     State snes9x{"Snes9x", "snes9x-1.63-v14.state"};
     State bsnes{"bsnes", "bsnes-mercury-balanced.state"};
+    State bsnes115{"bsnes 115", "bsnes115-libretro.state"};
     EditorFields saved;  // the ZSNES state's fields with every check box ticked
     Trace save;
     std::vector<std::uint8_t> buffer;
@@ -408,6 +410,7 @@ void PrintRatiosInTurns(Setup& s) {
     load(s.zsnes, "LoadState / pread floor", "target 1.1x");
     load(s.snes9x, "LoadState Snes9x / pread floor", "target 1.5x");
     load(s.bsnes, "LoadState bsnes / pread floor", "target 1.5x");
+    load(s.bsnes115, "LoadState bsnes 115 / pread floor", "target 1.5x");
 
     // The floor's writes change the file's time: each codec batch starts
     // from the file as it is then, as after "Overwrite".
@@ -445,7 +448,7 @@ bool Prepare(const StateFolder& folder, State& s) {
         return false;
     }
     s.buffer.resize(LongestRead(s.load));
-    std::printf("%-7s load: %s\n", s.label, Describe(s.load).c_str());
+    std::printf("%-9s load: %s\n", s.label, Describe(s.load).c_str());
     return true;
 }
 
@@ -457,7 +460,7 @@ int main(int argc, char** argv) {
     const StateFolder folder;
     Setup& s = TheSetup();
     std::printf("The system calls of each codec call, which its floor makes again:\n");
-    for (State* state : {&s.zsnes, &s.snes9x, &s.bsnes})
+    for (State* state : {&s.zsnes, &s.snes9x, &s.bsnes, &s.bsnes115})
         if (!Prepare(folder, *state)) return 1;
 
     // Every check box ticked, so that a save writes every run it can.
@@ -475,7 +478,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     s.buffer.resize(LongestRead(s.save));
-    std::printf("ZSNES   save: %s\n", Describe(s.save).c_str());
+    std::printf("ZSNES     save: %s\n", Describe(s.save).c_str());
     std::printf("A ZSNES save writes %zu bytes in %zu runs.\n\n", encoded.value().size(),
                 GroupRuns(encoded.value()).size());
 
@@ -495,6 +498,9 @@ int main(int argc, char** argv) {
         {"LoadStateBsnes", [](benchmark::State& st) { LoadStateBench(st, TheSetup().bsnes); },
          "the codec's load, bsnes"},
         {"LoadFloorBsnes", [](benchmark::State& st) { LoadFloor(st, TheSetup().bsnes); }, "its calls, made again"},
+        {"LoadStateBsnes115", [](benchmark::State& st) { LoadStateBench(st, TheSetup().bsnes115); },
+         "the codec's load, bsnes v115"},
+        {"LoadFloorBsnes115", [](benchmark::State& st) { LoadFloor(st, TheSetup().bsnes115); }, "its calls, made again"},
         {"EncodeState", EncodeStateBench, "the fields turned into the bytes a save writes"},
         {"SaveState", [](benchmark::State& st) { SaveStateBench(st, false); },
          "the codec's save, ZSNES, flush switched off"},

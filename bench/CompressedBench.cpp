@@ -1,11 +1,16 @@
 // Times loading and saving the compressed states the emulators wrote
-// (Snes9x's gzip, RetroArch's rzip) against floors that call zlib on the
-// same file with the same system calls, and nothing more:
-//   load: open, flock, fstat, one pread of the file, inflate, close;
-//   save: open, flock, fstat, one pread, inflate, deflate at level 6,
-//         realpath, mkostemp beside the file, fchown, fchmod, one write,
-//         fsync, fstat, close, stat of the path, rename, open, fsync and
-//         close of the folder, close.
+// (Snes9x's gzip, RetroArch's rzip, Mesen2's .mss with its zlib body)
+// against floors that call zlib on the same file with the same system
+// calls as the codec, and nothing more:
+//   load: open, flock, fstat, a pread of the first 32 bytes (the codec
+//         reads them to tell the kind of file), one pread of the file,
+//         inflate, close;
+//   save: open, flock, fstat, the two preads, inflate, stat of the path,
+//         deflate (level 6 for gzip and rzip, 1 for Mesen2, as the codec
+//         deflates each), realpath, mkostemp beside the file, fchown,
+//         fchmod, one pwrite, fsync, fstat, close, fstat of the file,
+//         stat of the path and of the resolved path, rename, open, fsync
+//         and close of the folder, close.
 // After the table come the median of each and each codec call's ratio to
 // its floor.
 #include <benchmark/benchmark.h>
@@ -15,6 +20,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,8 +42,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 const std::filesystem::path kFixtures = VANTREL_FIXTURES;
 
-// The two files, copied into a folder of their own that goes away at the
-// end of the run.
+// The three files, copied into a folder of their own that goes away at
+// the end of the run.
 class StateFolder {
 public:
     StateFolder()
@@ -45,6 +51,7 @@ public:
         std::filesystem::create_directories(folder_);
         std::filesystem::copy_file(kFixtures / "snes9x-standalone.000", gzip());
         std::filesystem::copy_file(kFixtures / "retroarch-snes9x.state", rzip());
+        std::filesystem::copy_file(kFixtures / "mesen2-2.1.1.mss", mesen2());
     }
     ~StateFolder() {
         std::error_code ec;
@@ -55,15 +62,16 @@ public:
 
     std::filesystem::path gzip() const { return folder_ / "rom.000"; }
     std::filesystem::path rzip() const { return folder_ / "rom.state"; }
+    std::filesystem::path mesen2() const { return folder_ / "rom.mss"; }
 
 private:
     std::filesystem::path folder_;
 };
 
-enum class Kind { Gzip, Rzip };
+enum class Kind { Gzip, Rzip, Mesen2 };
 
 struct Setup {
-    std::filesystem::path gzip, rzip;
+    std::filesystem::path gzip, rzip, mesen2;
     EditorFields fields;  // as loaded
 };
 
@@ -72,7 +80,14 @@ Setup& TheSetup() {
     return setup;
 }
 
-const std::filesystem::path& PathOf(Kind kind) { return kind == Kind::Gzip ? TheSetup().gzip : TheSetup().rzip; }
+const std::filesystem::path& PathOf(Kind kind) {
+    switch (kind) {
+        case Kind::Gzip: return TheSetup().gzip;
+        case Kind::Rzip: return TheSetup().rzip;
+        case Kind::Mesen2: break;
+    }
+    return TheSetup().mesen2;
+}
 
 std::uint32_t Le32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -108,6 +123,53 @@ bool Unrzip(const Bytes& file, Bytes& out) {
     return made == out.size();
 }
 
+// A Mesen2 state: "MSS", the emulator's version, the format (3 has a
+// 40-byte hash after it), the console, the screenshot (a 20-byte header
+// that ends in the size of its data, and the data), the ROM's name (u32
+// length); then the body: a flag, the u32 sizes inflated and deflated,
+// and a zlib stream.
+struct MssBody {
+    std::size_t at = 0;  // the flag
+    std::uint32_t inflated = 0, deflated = 0;
+    std::size_t stream() const { return at + 9; }
+};
+
+bool FindMssBody(const Bytes& file, MssBody& body) {
+    std::size_t at = 11;
+    if (file.size() < at + 4) return false;
+    at += (Le32(file.data() + 7) == 3 ? 40 : 0) + 4;
+    if (file.size() < at + 20) return false;
+    at += 20 + Le32(file.data() + at + 16);
+    if (file.size() < at + 4) return false;
+    at += 4 + Le32(file.data() + at);
+    if (file.size() < at + 9) return false;
+    body = {at, Le32(file.data() + at + 1), Le32(file.data() + at + 5)};
+    return body.stream() + body.deflated <= file.size();
+}
+
+bool Unmss(const Bytes& file, Bytes& out) {
+    MssBody body;
+    if (!FindMssBody(file, body)) return false;
+    out.resize(body.inflated);
+    uLongf size = body.inflated;
+    return uncompress(out.data(), &size, file.data() + body.stream(), body.deflated) == Z_OK && size == out.size();
+}
+
+// The header as it was, the body deflated at level 1 as the codec
+// deflates it, then whatever followed the stream.
+bool Mss(const Bytes& data, const Bytes& file, Bytes& out) {
+    MssBody body;
+    if (!FindMssBody(file, body)) return false;
+    out.assign(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(body.stream()));
+    uLongf size = compressBound(data.size());
+    out.resize(body.stream() + size);
+    if (compress2(out.data() + body.stream(), &size, data.data(), data.size(), 1) != Z_OK) return false;
+    out.resize(body.stream() + size);
+    for (int k = 0; k < 4; ++k) out[body.at + 5 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(size >> (8 * k));
+    out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(body.stream() + body.deflated), file.end());
+    return true;
+}
+
 bool Gzip(const Bytes& data, Bytes& out) {
     z_stream s{};
     if (deflateInit2(&s, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
@@ -136,13 +198,35 @@ bool Rzip(const Bytes& data, std::uint32_t chunk, const Bytes& header, Bytes& ou
     return true;
 }
 
-// Opens, locks and reads the whole file; the descriptor stays open.
+// The data the file holds, and the file made again from it.
+bool Unpack(Kind kind, const Bytes& file, Bytes& inside) {
+    switch (kind) {
+        case Kind::Gzip: return Gunzip(file, inside);
+        case Kind::Rzip: return Unrzip(file, inside);
+        case Kind::Mesen2: break;
+    }
+    return Unmss(file, inside);
+}
+
+bool Repack(Kind kind, const Bytes& inside, const Bytes& file, Bytes& out) {
+    switch (kind) {
+        case Kind::Gzip: return Gzip(inside, out);
+        case Kind::Rzip: return Rzip(inside, Le32(file.data() + 8), file, out);
+        case Kind::Mesen2: break;
+    }
+    return Mss(inside, file, out);
+}
+
+// Opens, locks and reads the file's head, then the whole file; the
+// descriptor stays open.
 bool ReadLocked(const std::filesystem::path& path, int access, int lock, int& fd, struct stat& info, Bytes& file) {
     fd = open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return false;
     if (flock(fd, lock | LOCK_NB) != 0 || fstat(fd, &info) != 0) return false;
     file.resize(static_cast<std::size_t>(info.st_size));
-    return pread(fd, file.data(), file.size(), 0) == static_cast<ssize_t>(file.size());
+    std::uint8_t head[32];
+    return pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(std::min(sizeof head, file.size())) &&
+           pread(fd, file.data(), file.size(), 0) == static_cast<ssize_t>(file.size());
 }
 
 // ---- Loading ---------------------------------------------------------------
@@ -161,7 +245,7 @@ void LoadFloor(benchmark::State& state, Kind kind) {
         int fd = -1;
         struct stat info {};
         bool ok = ReadLocked(PathOf(kind), O_RDONLY, LOCK_SH, fd, info, file);
-        ok = ok && (kind == Kind::Gzip ? Gunzip(file, inside) : Unrzip(file, inside));
+        ok = ok && Unpack(kind, file, inside);
         if (fd >= 0) close(fd);
         if (!ok) return state.SkipWithError("read or inflate failed");
         benchmark::DoNotOptimize(inside.data());
@@ -189,9 +273,9 @@ void SaveFloor(benchmark::State& state, Kind kind) {
     for (auto _ : state) {
         int fd = -1;
         struct stat info {};
+        struct stat named {};
         bool ok = ReadLocked(path, O_RDWR, LOCK_EX, fd, info, file);
-        ok = ok && (kind == Kind::Gzip ? Gunzip(file, inside) && Gzip(inside, out)
-                                       : Unrzip(file, inside) && Rzip(inside, Le32(file.data() + 8), file, out));
+        ok = ok && Unpack(kind, file, inside) && stat(path.c_str(), &named) == 0 && Repack(kind, inside, file, out);
         const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
         ok = ok && real;
         std::string made;
@@ -204,12 +288,13 @@ void SaveFloor(benchmark::State& state, Kind kind) {
             made = (resolved.parent_path() / name).string();
             copy = mkostemp(made.data(), O_CLOEXEC);
         }
-        struct stat written {}, named {};
+        struct stat written {}, now {};
         ok = ok && copy >= 0 && fchown(copy, info.st_uid, info.st_gid) == 0 && fchmod(copy, info.st_mode & 07777) == 0 &&
-             write(copy, out.data(), out.size()) == static_cast<ssize_t>(out.size()) && fsync(copy) == 0 &&
+             pwrite(copy, out.data(), out.size(), 0) == static_cast<ssize_t>(out.size()) && fsync(copy) == 0 &&
              fstat(copy, &written) == 0;
         if (copy >= 0) ok = close(copy) == 0 && ok;
-        ok = ok && stat(path.c_str(), &named) == 0 && rename(made.c_str(), real.get()) == 0;
+        ok = ok && fstat(fd, &now) == 0 && stat(path.c_str(), &named) == 0 && stat(real.get(), &named) == 0 &&
+             rename(made.c_str(), real.get()) == 0;
         if (ok) {
             const int folder = open(std::filesystem::path(real.get()).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             ok = folder >= 0 && fsync(folder) == 0;
@@ -233,13 +318,15 @@ int main(int argc, char** argv) {
     Setup& s = TheSetup();
     s.gzip = folder.gzip();
     s.rzip = folder.rzip();
-    if (!LoadState(s.rzip, s.fields).ok() || !LoadState(s.gzip, s.fields).ok()) {
+    s.mesen2 = folder.mesen2();
+    if (!LoadState(s.rzip, s.fields).ok() || !LoadState(s.gzip, s.fields).ok() || !LoadState(s.mesen2, s.fields).ok()) {
         std::fprintf(stderr, "cannot load the compressed states in %s\n", s.gzip.parent_path().c_str());
         return 1;
     }
-    std::printf("States: gzip %ju bytes, rzip %ju bytes, as the emulators wrote them; zlib %s.\n",
+    std::printf("States: gzip %ju bytes, rzip %ju bytes, Mesen2 %ju bytes, as the emulators wrote them; zlib %s.\n",
                 static_cast<std::uintmax_t>(std::filesystem::file_size(s.gzip)),
-                static_cast<std::uintmax_t>(std::filesystem::file_size(s.rzip)), zlibVersion());
+                static_cast<std::uintmax_t>(std::filesystem::file_size(s.rzip)),
+                static_cast<std::uintmax_t>(std::filesystem::file_size(s.mesen2)), zlibVersion());
 
     using Body = void (*)(benchmark::State&);
     struct Entry {
@@ -258,6 +345,13 @@ int main(int argc, char** argv) {
         {"SaveRzip", [](benchmark::State& st) { SaveStateBench(st, Kind::Rzip); }, "the codec's save, as the editor runs it"},
         {"SaveRzipFloor", [](benchmark::State& st) { SaveFloor(st, Kind::Rzip); },
          "the same, chunk by chunk"},
+        {"LoadMesen2", [](benchmark::State& st) { LoadStateBench(st, Kind::Mesen2); },
+         "the codec's load of the Mesen2 state"},
+        {"LoadMesen2Floor", [](benchmark::State& st) { LoadFloor(st, Kind::Mesen2); }, "read + inflate of the body"},
+        {"SaveMesen2", [](benchmark::State& st) { SaveStateBench(st, Kind::Mesen2); },
+         "the codec's save, as the editor runs it"},
+        {"SaveMesen2Floor", [](benchmark::State& st) { SaveFloor(st, Kind::Mesen2); },
+         "read + inflate + deflate at level 1 + write + fsync + rename"},
     };
     for (const Entry& b : benchmarks)
         benchmark::RegisterBenchmark(b.name, b.body)
@@ -275,5 +369,8 @@ int main(int argc, char** argv) {
                         "target 1.2x");
     reporter.PrintRatio("SaveState rzip / inflate + deflate + write + fsync + rename floor", "SaveRzip", "SaveRzipFloor",
                         "target 1.2x");
+    reporter.PrintRatio("LoadState Mesen2 / read + inflate floor", "LoadMesen2", "LoadMesen2Floor", "target 1.2x");
+    reporter.PrintRatio("SaveState Mesen2 / inflate + deflate + write + fsync + rename floor", "SaveMesen2",
+                        "SaveMesen2Floor", "target 1.2x");
     return 0;
 }

@@ -66,7 +66,7 @@ echo
 echo "== Codec: loading and saving a state file =="
 grep -vE "$is_ratio" "$WORK/codec.txt" || true
 echo
-echo "== Codec: loading and saving compressed states (gzip, rzip) =="
+echo "== Codec: loading and saving compressed states (gzip, rzip, Mesen2) =="
 grep -vE "$is_ratio" "$WORK/compressed.txt" || true
 echo
 echo "== Start-up to the first frame on screen (the targets apply to xcb, on Xvfb) =="
