@@ -18,8 +18,8 @@ struct CommandName {
     std::string_view summary;  // one line for the program's help
 };
 constexpr std::array<CommandName, 4> kCommands{{
-    {"show", Command::Show, "show FILE [--json]", "print every value of FILE"},
-    {"diff", Command::Diff, "diff A B [--json]", "the values that differ between A and B"},
+    {"show", Command::Show, "show FILE [--slot NAME] [--json]", "print every value of FILE"},
+    {"diff", Command::Diff, "diff A B [--slot NAME [--slot NAME]] [--json]", "the values that differ between A and B"},
     {"set", Command::Set, "set FILE NAME=VALUE... [OPTIONS]", "write the named values into FILE"},
     {"formats", Command::Formats, "formats", "list the kinds of state file this program reads"},
 }};
@@ -86,6 +86,8 @@ constexpr Flag kFlags[] = {
 };
 
 constexpr std::string_view kDryRun = "--dry-run";
+// Of show, diff and set: a slot of an archive of slots.
+constexpr std::string_view kSlot = "--slot";
 
 // Options of set that take a value.
 enum class ValueOption { Weapon, Mana, Magic };
@@ -152,7 +154,23 @@ private:
         return std::nullopt;
     }
 
+    // NAME of --slot NAME or --slot=NAME.
+    std::optional<UsageError> Slot(const std::string& arg, std::size_t& i) {
+        std::string name;
+        if (arg.size() > kSlot.size()) {
+            name = arg.substr(kSlot.size() + 1);
+        } else if (i + 1 < args_.size()) {
+            name = args_[++i];
+        } else {
+            return Fail(std::string(kSlot) + " needs the name of a slot");
+        }
+        if (name.empty()) return Fail("the name after " + std::string(kSlot) + " is empty");
+        invocation_.slots.push_back(std::move(name));
+        return std::nullopt;
+    }
+
     std::optional<UsageError> Option(const std::string& arg, std::size_t& i) {
+        if (arg == kSlot || arg.starts_with(std::string(kSlot) + "=")) return Slot(arg, i);
         if (arg == "--json" && invocation_.command != Command::Set) {
             invocation_.json = true;
             return std::nullopt;
@@ -226,12 +244,15 @@ private:
             if (file.empty()) return *Fail("a file name is empty");
         if (invocation_.command == Command::Set && invocation_.assignments.empty() && !invocation_.options.Any())
             return *Fail("nothing to set: give NAME=VALUE or an option");
+        if (invocation_.slots.size() > wanted)
+            return *Fail(wanted == 2 ? "diff takes --slot at most twice: A's slot, then B's"
+                                     : std::string(CommandWord(invocation_.command)) + " takes one --slot");
         return invocation_;
     }
 
     // formats takes nothing but --help.
     Parsed CheckFormats() {
-        if (invocation_.json) return *Fail("formats takes no option");
+        if (invocation_.json || !invocation_.slots.empty()) return *Fail("formats takes no option");
         if (!invocation_.files.empty()) return *Fail("formats takes no file: '" + invocation_.files[0] + "'");
         return invocation_;
     }
@@ -330,13 +351,18 @@ std::string ShowHelp() {
            "\n"
            "The first line says what kind of state FILE is, its layers outermost\n"
            "first: \"format: RetroArch > Snes9x\" for a Snes9x state inside RetroArch's.\n"
+           "A state from an archive of slots (bsnes's .bsz) has a line \"slot: NAME\"\n"
+           "after it.\n"
            "\n"
-           "  --json   one JSON object instead of a table:\n"
-           "           {\"format\": \"retroarch/snes9x\", \"hero\": {\"level\": 16, ...},\n"
-           "            \"girl\": {...}, \"sprite\": {...}, \"helmet\": [11 names],\n"
-           "            \"armor\": [...], \"accessory\": [...]}\n"
-           "           where \"format\" joins the layers' keys with \"/\" (vantrel-cli\n"
-           "           formats lists them).\n";
+           "  --slot NAME   the slot NAME of an archive of slots; needed when it holds\n"
+           "                more than one, and show without it lists them\n"
+           "  --json        one JSON object instead of a table:\n"
+           "                {\"format\": \"retroarch/snes9x\", \"hero\": {\"level\": 16, ...},\n"
+           "                 \"girl\": {...}, \"sprite\": {...}, \"helmet\": [11 names],\n"
+           "                 \"armor\": [...], \"accessory\": [...]}\n"
+           "                where \"format\" joins the layers' keys with \"/\" (vantrel-cli\n"
+           "                formats lists them); a state from an archive of slots has\n"
+           "                \"slot\": NAME after \"format\".\n";
 }
 
 std::string DiffHelp() {
@@ -346,7 +372,12 @@ std::string DiffHelp() {
            "  hero.level: 16 -> 50\n"
            "Prints nothing when they show the same values.\n"
            "\n"
-           "  --json   one JSON object instead: {\"hero.level\": [16, 50], ...}\n"
+           "  --slot NAME   the slot NAME in both A and B, archives of slots (bsnes's\n"
+           "                .bsz); given twice, A's slot and then B's, to compare two\n"
+           "                slots of one archive:\n"
+           "                  vantrel-cli diff game.bsz game.bsz \\\n"
+           "                    --slot 'Quick/Slot 1.bst' --slot 'Quick/Slot 2.bst'\n"
+           "  --json        one JSON object instead: {\"hero.level\": [16, 50], ...}\n"
            "\n"
            "Exit status, as diff(1) and cmp(1) give it: 0 every value the same, 1 some\n"
            "differ, 2 trouble (a file that cannot be read, a usage error, output that\n"
@@ -387,6 +418,8 @@ std::string SetHelp() {
            "  --mana N               mana power N, 1 to " + std::to_string(kManaPowers) + "; again for more\n"
            "  --all-mana             every mana power\n"
            "  --all-magic WHO        all magic for " + Join(MagicUserNames(), " or ") + "; again for both\n"
+           "  --slot NAME            write into the slot NAME of an archive of slots\n"
+           "                         (bsnes's .bsz); needed when it holds more than one\n"
            "  --dry-run              check everything, print each value that would change\n"
            "                         as diff prints it (hero.level: 16 -> 50) and each\n"
            "                         option given (--max-money: would be written, as its\n"
@@ -407,7 +440,7 @@ std::string FormatsHelp() {
            "\n"
            "Lists the kinds of save-state file this program reads, one line each: the\n"
            "key that show --json gives as \"format\", the name, how a save writes into\n"
-           "such a file (in place, or compressed and written whole), and the names the\n"
+           "such a file (in place, or decoded and written whole), and the names the\n"
            "emulator usually gives its files. What a file is, its content decides, not\n"
            "its name.\n";
 }

@@ -43,6 +43,9 @@ struct Invocation {
     std::vector<Assignment> assignments;
     SetOptions options;
     bool dryRun = false;  // set: check and show, write nothing
+    // --slot: the slot of an archive of slots. show and set take one; diff
+    // one for both files, or two, A's and then B's.
+    std::vector<std::string> slots;
 };
 
 // --help (of the program when `command` is none) or --version.

@@ -71,11 +71,20 @@ std::string PadLeft(std::string_view text, std::size_t width) {
 
 // ---- Reading -------------------------------------------------------------
 
-// The fields of the file at `path`, or a message on `err`; with `format`,
-// also what kind of state it was.
-std::optional<EditorFields> Load(const std::string& path, std::ostream& err, container::Format* format = nullptr) {
+// The --slot given for the command's file `k`: of diff's two files, the
+// one named for both or each file's own; none when none is given.
+std::string_view SlotOf(const Invocation& command, std::size_t k) {
+    if (command.slots.empty()) return {};
+    return command.slots[std::min(k, command.slots.size() - 1)];
+}
+
+// The fields of the file at `path`, of the slot `slot` where it is an
+// archive of slots, or a message on `err`; with `format`, also what kind
+// of state it was.
+std::optional<EditorFields> Load(const std::string& path, std::string_view slot, std::ostream& err,
+                                 container::Format* format = nullptr) {
     EditorFields fields;
-    const auto loaded = LoadState(std::filesystem::path(path), fields);
+    const auto loaded = LoadState(std::filesystem::path(path), fields, slot);
     if (loaded.failed()) {
         err << kProgram << ": " << FileProblem(loaded.error(), Action::Reading) << "\n";
         return std::nullopt;
@@ -89,6 +98,10 @@ void ShowJson(const EditorFields& fields, const container::Format& format, std::
     json.BeginObject();
     json.Key("format");
     json.String(FormatKey(format));
+    if (!format.slot.empty()) {
+        json.Key("slot");
+        json.String(format.slot);
+    }
     for (std::size_t c = 0; c < kCharacterNames.size(); ++c) {
         json.Key(kCharacterNames[c]);
         json.BeginObject();
@@ -109,11 +122,14 @@ void ShowJson(const EditorFields& fields, const container::Format& format, std::
     out << json.Text() << "\n";
 }
 
-// The kind of state on a line of its own, then two tables: the
+// The kind of state on a line of its own, and the slot where it came from
+// an archive of slots, then two tables: the
 // characters' values in a column each, and the slots in a column per
 // equipment run.
 void ShowTable(const EditorFields& fields, const container::Format& format, std::ostream& out) {
-    out << "format: " << FormatName(format) << "\n\n";
+    out << "format: " << FormatName(format) << "\n";
+    if (!format.slot.empty()) out << "slot: " << format.slot << "\n";
+    out << "\n";
     std::size_t nameWidth = 0;
     for (const NamedRow& value : kValueNames) nameWidth = std::max(nameWidth, value.name.size());
     constexpr std::size_t kNumberWidth = 7;
@@ -151,7 +167,7 @@ void ShowTable(const EditorFields& fields, const container::Format& format, std:
 
 int Show(const Invocation& command, std::ostream& out, std::ostream& err) {
     container::Format format;
-    const auto fields = Load(command.files[0], err, &format);
+    const auto fields = Load(command.files[0], SlotOf(command, 0), err, &format);
     if (!fields) return kRefused;
     if (command.json) {
         ShowJson(*fields, format, out);
@@ -193,8 +209,8 @@ bool PrintChanges(const EditorFields& a, const EditorFields& b, bool asJson, std
 }
 
 int Diff(const Invocation& command, std::ostream& out, std::ostream& err) {
-    const auto a = Load(command.files[0], err);
-    const auto b = Load(command.files[1], err);
+    const auto a = Load(command.files[0], SlotOf(command, 0), err);
+    const auto b = Load(command.files[1], SlotOf(command, 1), err);
     if (!a || !b) return kTrouble;
     return PrintChanges(*a, *b, command.json, out) ? kDiffers : kSame;
 }
@@ -265,7 +281,7 @@ void TakeOptions(const SetOptions& options, EditorFields& fields, FieldSelection
 // it. The options' bytes are never read, so each is listed as written.
 int DryRun(const Invocation& command, const EditorFields& taken, const FieldSelection& selection, std::ostream& out,
            std::ostream& err) {
-    const auto before = Load(command.files[0], err);
+    const auto before = Load(command.files[0], SlotOf(command, 0), err);
     if (!before) return kRefused;
     EditorFields after = *before;
     for (const FieldRef& field : selection.fields) {
@@ -310,7 +326,7 @@ int Set(const Invocation& command, std::ostream& out, std::ostream& err) {
     if (command.dryRun) return DryRun(command, fields, selection, out, err);
 
     // No window read the file before: it is read and written under one lock.
-    const auto written = SaveState(file, fields, selection, nullptr);
+    const auto written = SaveState(file, fields, selection, nullptr, SlotOf(command, 0));
     if (written.failed()) {
         err << kProgram << ": " << FileProblem(written.error(), Action::Writing) << "\n";
         return kRefused;

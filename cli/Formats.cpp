@@ -11,7 +11,7 @@ namespace {
 namespace ct = container;
 
 constexpr std::string_view kInPlace = "in place";
-constexpr std::string_view kWhole = "compressed, written whole";
+constexpr std::string_view kWhole = "written whole";
 
 // A file with no layer noted is a ZSNES state, as the codec reads it.
 std::vector<ContainerId> Layers(const ct::Format& format) {
@@ -51,7 +51,7 @@ void ListFormats(std::ostream& out) {
     }
     const std::size_t howWidth = std::max(kInPlace.size(), kWhole.size());
     for (const ct::Description& d : ct::Table()) {
-        const bool whole = ct::Compressed(ct::Format{{d.id}, 0});
+        const bool whole = ct::Compressed(ct::Format{{d.id}, 0, {}});
         std::string line = Padded(d.key, keyWidth + 2) + Padded(d.name, nameWidth + 2) +
                            Padded(whole ? kWhole : kInPlace, howWidth + 2);
         for (std::string_view pattern : filenames::Of(d.id)) line += std::string(pattern) + " ";

@@ -61,11 +61,48 @@ std::string WhatIsWrong(const Error& error) {
         case FormatProblem::BadChecksum: return "its compressed data does not match its checksum";
         case FormatProblem::ChunkLengthWrong: return "a chunk's stated length is not what the chunk holds";
         case FormatProblem::TotalSizeWrong:
-            return "it says it holds " + n(error.requiredSize) + " bytes, but holds " + n(error.actualSize);
+            return "it says it holds " + n(error.requiredSize) + " bytes and really holds " + n(error.actualSize);
         case FormatProblem::TooLarge:
             return "it would decompress to more than " + n(error.requiredSize) + " bytes, far more than a save state";
+        case FormatProblem::UnknownMethod:
+            if (error.format == ContainerId::BsnesArchive)
+                return "its slot is compressed or encrypted in a way this program does not know";
+            return "it is compressed by method " + n(error.actualSize) +
+                   ", which this program does not know (it reads method 8, deflate)";
+        case FormatProblem::UnknownConsole:
+            return "it is a state of another console than the SNES (console " + n(error.actualSize) + ")";
     }
     return "its content is damaged";
+}
+
+// The slots of an archive, one per line, each after two spaces.
+std::string SlotLines(const std::vector<std::string>& slots) {
+    std::string lines;
+    for (const std::string& slot : slots) lines += "\n  " + slot;
+    return lines;
+}
+
+// `text` as a POSIX shell takes it as one word: between single quotes.
+std::string ShellWord(const std::string& text) {
+    std::string word = "'";
+    for (const char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word += '\'';
+}
+
+// A slot to name, or none, in an archive of slots: what it holds and how
+// to choose. The slots come one per line, so the advice starts a line.
+std::string SlotProblem(const Error& error, const std::string& file, Action action) {
+    const std::string untouched = action == Action::Writing ? "Nothing was written. " : "";
+    if (error.kind == ErrorKind::SlotNeeded && !error.slotNames.empty())
+        return file + " holds " + std::to_string(error.slotNames.size()) +
+               " save states, and the command needs to know which one:" + SlotLines(error.slotNames) + "\n" +
+               untouched + "Name one with --slot NAME, as in --slot " + ShellWord(error.slotNames.front()) + ".";
+    const std::string asked = Repeated(error.block, "\"");
+    if (error.slotNames.empty())
+        return file + " holds no slots, so --slot " + asked + " names nothing in it. " + untouched +
+               "Run the command again without --slot.";
+    return file + " has no slot " + asked + "; it holds:" + SlotLines(error.slotNames) + "\n" + untouched +
+           "Name one of these with --slot NAME.";
 }
 
 // Who holds the lock a command could not get.
@@ -147,6 +184,13 @@ std::string FileProblem(const Error& error, Action action) {
                    " names (hard links), and a compressed state is saved as a new file, which would replace it "
                    "under this name only and leave the old state under the others." + untouched +
                    " Save into a copy of the file, or remove its other names, and run the command again.";
+        case ErrorKind::NotAState:
+            return file + " looks like " + std::string(container::LooksLike(error.looksLike)) +
+                   ", not a save state of an emulator this program knows." +
+                   (action == Action::Writing ? untouched : std::string(" It cannot be read."));
+        case ErrorKind::SlotNeeded:
+        case ErrorKind::NoSuchSlot:
+            return SlotProblem(error, file, action);
         case ErrorKind::BadFields:
             break;  // worded by RefusedValues, which knows the names as typed
     }

@@ -98,7 +98,14 @@ TEST_F(Cli, ShowNamesTheFormatOfEachEmulatorsState) {
                           Case{"bsnes-mercury-accuracy-sram8.state", "bsnes", "bsnes"},
                           Case{"retroarch-snes9x-raw.state1", "retroarch/snes9x", "RetroArch > Snes9x"},
                           Case{"retroarch-bsnes-mercury-balanced-raw.state1", "retroarch/bsnes", "RetroArch > bsnes"},
-                          Case{"zsnes-layout-built.zst", "zsnes", "ZSNES"}}) {
+                          Case{"zsnes-layout-built.zst", "zsnes", "ZSNES"},
+                          Case{"bsnes115-libretro-sram8.state", "bsnes115", "bsnes 115"},
+                          Case{"bsnes-hd-libretro.state", "bsnes115", "bsnes 115"},
+                          Case{"bsnes115-standalone-layout.bst", "bst/bsnes115", "bsnes slot > bsnes 115"},
+                          Case{"mesen2-2.1.1.mss", "mesen2", "Mesen2"},
+                          Case{"retroarch-mesen-s.state", "rzip/retroarch/mesen-s", "RetroArch rzip > RetroArch > Mesen-S"},
+                          Case{"snes9x2005-plus-libretro.state", "snes9x2005", "snes9x2005"},
+                          Case{"snes9x2010-libretro.state", "snes9x", "Snes9x"}}) {
         SCOPED_TRACE(c.file);
         const std::string file = std::string(VANTREL_FIXTURES) + "/" + c.file;
         const auto table = RunCli({"show", file});
@@ -387,6 +394,50 @@ TEST_F(Cli, FileProblemsExitOneAndChangeNothing) {
     EXPECT_FALSE(std::filesystem::exists(missingUnicode));
 }
 
+// Files that plainly are of another kind, or begin as a known format of a
+// version it does not know: a few bytes of each kind's start, padded with
+// zeros to the size of a ZSNES state, which show and set refuse by name,
+// never taking them for a ZSNES state.
+TEST_F(Cli, FilesOfOtherKindsAreRefusedAndKeptAsTheyAre) {
+    struct Case {
+        const char* name;
+        std::string start;
+        std::string said;
+    };
+    using namespace std::string_literals;
+    const std::vector<Case> cases{
+        {"x.png", "\x89PNG\r\n\x1A\n"s, "looks like a PNG image, not a save state"},
+        {"x.jpg", "\xFF\xD8\xFF\xE0"s, "looks like a JPEG image"},
+        {"x.pdf", "%PDF-1.7"s, "looks like a PDF document"},
+        {"x.elf", "\x7F" "ELF\x02\x01"s, "looks like a program (ELF)"},
+        {"x.db", "SQLite format 3\0"s, "looks like an SQLite database"},
+        {"x.zst", "\x28\xB5\x2F\xFD"s, "looks like a Zstandard file"},
+        {"x.xz", "\xFD" "7zXZ\0"s, "looks like an xz file"},
+        {"x.bz2", "BZh91AY"s, "looks like a bzip2 file"},
+        {"x.7z", "7z\xBC\xAF\x27\x1C"s, "looks like a 7z archive"},
+        {"x.zip", "PK\x05\x06"s, "looks like a ZIP archive"},
+        {"x.state", "BST1\x01v146"s, "looks like an ares state"},
+        {"x.000", "\x1F\x8B\x09\0\0\0\0\0\0\x03"s, "has the header of a gzip file, but it is compressed by method 9"},
+        {"x.state1", "#RZIPv\x02#"s, "has the header of a RetroArch rzip file, but it has format version 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes(c.start.begin(), c.start.end());
+        bytes.resize(kStateSize, 0);
+        const std::string file = File(c.name, bytes);
+        const auto shown = RunCli({"show", file});
+        EXPECT_EQ(shown.status, 1);
+        EXPECT_EQ(shown.out, "");
+        EXPECT_NE(shown.err.find(std::string(c.name) + "\" " + c.said), std::string::npos) << shown.err;
+        EXPECT_NE(shown.err.find(". It cannot be read.\n"), std::string::npos) << shown.err;
+        const auto set = RunCli({"set", file, "hero.level=50"});
+        EXPECT_EQ(set.status, 1);
+        EXPECT_NE(set.err.find(c.said), std::string::npos) << set.err;
+        EXPECT_NE(set.err.find(". Nothing was written.\n"), std::string::npos) << set.err;
+        EXPECT_TRUE(SameBytes(bytes, ReadAll(file)));
+    }
+}
+
 TEST_F(Cli, ReadOnlyFileCanBeShownButNotSet) {
     std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);  // reachable by the other user
     const std::string file = File("readonly.zs1");
@@ -539,21 +590,27 @@ TEST_F(Cli, FormatsListsEveryKindWithItsNames) {
         SCOPED_TRACE(lines[k]);
         EXPECT_EQ(lines[k].rfind(std::string(table[k].key) + " ", 0), 0u);
         EXPECT_NE(lines[k].find(" " + std::string(table[k].name) + " "), std::string::npos);
-        const bool whole = container::Compressed(container::Format{{table[k].id}, 0});
-        EXPECT_NE(lines[k].find(whole ? "  compressed, written whole  " : "  in place  "), std::string::npos);
+        const bool whole = container::Compressed(container::Format{{table[k].id}, 0, {}});
+        EXPECT_NE(lines[k].find(whole ? "  written whole  " : "  in place  "), std::string::npos);
     }
-    // The emulators' own names for their files.
+    // The emulators' own names for their files, and how a save writes them.
     struct Case {
         const char* key;
+        const char* how;
         std::vector<const char*> names;
     };
-    for (const Case& c : {Case{"snes9x", {" *.000 ", " *.009 ", " *.frz ", " *.oops"}},
-                          Case{"retroarch", {" *.state ", " *.state1 ", " *.state9 ", " *.state.auto"}},
-                          Case{"bsnes", {" *.bsa"}}, Case{"zsnes", {" *.zst ", " *.zs1 ", " *.zs9"}}}) {
+    for (const Case& c : {Case{"snes9x", "in place", {" *.000 ", " *.009 ", " *.frz ", " *.oops"}},
+                          Case{"retroarch", "in place", {" *.state ", " *.state1 ", " *.state9 ", " *.state.auto"}},
+                          Case{"bsnes", "in place", {" *.bsa"}}, Case{"zsnes", "in place", {" *.zst ", " *.zs1 ", " *.zs9"}},
+                          Case{"bsnes115", "in place", {" *.state ", " *.state.auto"}},
+                          Case{"mesen-s", "in place", {" *.state "}}, Case{"snes9x2005", "in place", {" *.state "}},
+                          Case{"snes9x-1.43", "in place", {" *.000 ", " *.frz "}},
+                          Case{"bst", "written whole", {" *.bst"}}, Case{"bsz", "written whole", {" *.bsz"}},
+                          Case{"mesen2", "written whole", {" *.mss"}}}) {
         const auto line = std::find_if(lines.begin(), lines.end(),
                                        [&](const std::string& l) { return l.rfind(std::string(c.key) + " ", 0) == 0; });
         ASSERT_NE(line, lines.end()) << c.key;
-        EXPECT_NE(line->find("  in place  "), std::string::npos) << *line;
+        EXPECT_NE(line->find("  " + std::string(c.how) + "  "), std::string::npos) << *line;
         for (const char* name : c.names) EXPECT_NE((*line + " ").find(name), std::string::npos) << name << " in " << *line;
     }
 }
@@ -646,7 +703,7 @@ TEST_F(Cli, HelpAndVersion) {
         std::string starts;
     };
     for (const Case& c : {Case{{"--help"}, "Usage: vantrel-cli show FILE"}, Case{{"-h"}, "Usage: vantrel-cli show FILE"},
-                          Case{{"help"}, "Usage: vantrel-cli show FILE"}, Case{{"show", "--help"}, "Usage: vantrel-cli show FILE [--json]\n"},
+                          Case{{"help"}, "Usage: vantrel-cli show FILE"}, Case{{"show", "--help"}, "Usage: vantrel-cli show FILE [--slot NAME] [--json]\n"},
                           Case{{"diff", "-h"}, "Usage: vantrel-cli diff A B"}, Case{{"help", "set"}, "Usage: vantrel-cli set FILE"},
                           Case{{"formats", "--help"}, "Usage: vantrel-cli formats\n"},
                           Case{{"help", "formats"}, "Usage: vantrel-cli formats\n"},

@@ -39,9 +39,27 @@ std::vector<Case> Cases() {
     reader.holder = LockHolder::Reader;
     Error leased = Made(ErrorKind::Locked, std::make_error_code(std::errc::resource_unavailable_try_again));
     leased.holder = LockHolder::Unknown;
+    Error png = Made(ErrorKind::NotAState);
+    png.looksLike = Foreign::Png;
+    Error noSlots = Made(ErrorKind::NoSuchSlot);
+    noSlots.block = "Quick/Slot 1.bst";
     const std::string file = "\"/saves/game.000\"";
     using cli::Action;
     return {
+        {"Png", Action::Writing, png,
+         file + " looks like a PNG image, not a save state of an emulator this program knows. Nothing was written."},
+        {"SlotOfNoArchive", Action::Reading, noSlots,
+         file + " holds no slots, so --slot \"Quick/Slot 1.bst\" names nothing in it. Run the command again "
+                "without --slot."},
+        {"StatedLength", Action::Reading, BadFormat(ContainerId::Bsnes115, FormatProblem::TotalSizeWrong, {}, 9000, 9100),
+         file + " has the header of a bsnes 115 file, but it says it holds 9100 bytes and really holds 9000. It "
+                "cannot be read."},
+        {"ZipMethod", Action::Reading, BadFormat(ContainerId::BsnesArchive, FormatProblem::UnknownMethod),
+         file + " has the header of a bsnes slots archive file, but its slot is compressed or encrypted in a way "
+                "this program does not know. It cannot be read."},
+        {"OtherConsole", Action::Writing, BadFormat(ContainerId::Mesen2, FormatProblem::UnknownConsole, {}, 2),
+         file + " has the header of a Mesen2 file, but it is a state of another console than the SNES (console "
+                "2). Nothing was written."},
         {"MissingRam", Action::Reading, BadFormat(ContainerId::Snes9x, FormatProblem::MissingBlock, "RAM"),
          file + " has the header of a Snes9x file, but it has no block RAM. It cannot be read."},
         {"WrongSize", Action::Writing,
