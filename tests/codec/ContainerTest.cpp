@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -29,6 +31,27 @@ Bytes Fixture(const std::string& name) { return ReadAll(kFixtures / name); }
 
 constexpr std::uint32_t kBlock = 0xCC24;  // work-RAM address of the first field
 
+void Put(Bytes& b, std::size_t at, std::string_view text) { std::memcpy(b.data() + at, text.data(), text.size()); }
+void PutLe32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
+}
+std::uint32_t Le32(const Bytes& b, std::size_t at) {
+    return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | static_cast<std::uint32_t>(b.at(at + 3)) << 24;
+}
+
+// Snes9x 1.43 and older: the blocks of the newer format after their own
+// header, of the same 14 bytes. No emulator of that age wrote a fixture.
+Bytes OldSnes9x(const Bytes& state) {
+    Bytes b = state;
+    Put(b, 0, "#!snes9x:0001\n");
+    return b;
+}
+
+// What a save of the values a file holds leaves: the same bytes; for a
+// bsnes archive, which libzip writes anew, the same entries; for Mesen2,
+// whose deflater is not zlib's, the same header and inflated body.
+enum class Unchanged { SameBytes, SameEntries, SameInside };
+
 // One kind of file, by a fixture of it.
 struct Kind {
     const char* name;  // test name
@@ -36,31 +59,63 @@ struct Kind {
     std::vector<ContainerId> layers;
     std::uint64_t workRam;  // offset of work-RAM address 0 in the file, or in the data a compressed one holds
     ErrorKind cutShort;     // what a copy cut to one byte less than a ZSNES state needs, or than itself, gives
+    Unchanged unchanged = Unchanged::SameBytes;
+    Bytes (*made)(const Bytes& fixture) = nullptr;  // the file the test makes of the fixture, if not the fixture
 };
 
+Bytes FileOf(const Kind& kind) {
+    const Bytes fixture = Fixture(kind.file);
+    return kind.made ? kind.made(fixture) : fixture;
+}
+
+using Id = ContainerId;
 const Kind kKinds[] = {
-    {"Zsnes", "zsnes-layout-built.zst", {ContainerId::Zsnes}, 0xC13, ErrorKind::TooShort},
-    {"Snes9xV14", "snes9x-1.63-v14.state", {ContainerId::Snes9x}, 0x10B97, ErrorKind::BadFormat},
-    {"Snes9xV12", "snes9x-v12.state", {ContainerId::Snes9x}, 0x10B97, ErrorKind::BadFormat},
-    {"BsnesAccuracy", "bsnes-mercury-accuracy.state", {ContainerId::Bsnes}, 0x2AA3, ErrorKind::BadFormat},
-    {"BsnesAccuracySram", "bsnes-mercury-accuracy-sram8.state", {ContainerId::Bsnes}, 0x4AA3, ErrorKind::BadFormat},
-    {"BsnesBalanced", "bsnes-mercury-balanced.state", {ContainerId::Bsnes}, 0x2AA3, ErrorKind::BadFormat},
-    {"BsnesBalancedSram", "bsnes-mercury-balanced-sram8.state", {ContainerId::Bsnes}, 0x4AA3, ErrorKind::BadFormat},
-    {"BsnesPerformance", "bsnes-mercury-performance.state", {ContainerId::Bsnes}, 0x2AA3, ErrorKind::BadFormat},
-    {"BsnesPerformanceSram", "bsnes-mercury-performance-sram8.state", {ContainerId::Bsnes}, 0x4AA3, ErrorKind::BadFormat},
-    {"RetroArchSnes9x", "retroarch-snes9x-raw.state1", {ContainerId::RetroArch, ContainerId::Snes9x}, 0x10BA7, ErrorKind::BadFormat},
-    {"RetroArchBsnes", "retroarch-bsnes-mercury-balanced-raw.state1", {ContainerId::RetroArch, ContainerId::Bsnes},
-     0x2AB3, ErrorKind::BadFormat},
-    {"Snes9xGzip", "snes9x-standalone.000", {ContainerId::Gzip, ContainerId::Snes9x}, 0x10B97, ErrorKind::BadFormat},
-    {"RetroArchRzipSnes9x", "retroarch-snes9x.state", {ContainerId::Rzip, ContainerId::RetroArch, ContainerId::Snes9x},
-     0x10BA7, ErrorKind::BadFormat},
-    {"RetroArchRzipBsnes", "retroarch-bsnes-mercury-balanced.state",
-     {ContainerId::Rzip, ContainerId::RetroArch, ContainerId::Bsnes}, 0x2AB3, ErrorKind::BadFormat},
+    {"Zsnes", "zsnes-layout-built.zst", {Id::Zsnes}, 0xC13, ErrorKind::TooShort},
+    {"Snes9xV14", "snes9x-1.63-v14.state", {Id::Snes9x}, 0x10B97, ErrorKind::BadFormat},
+    {"Snes9xV12", "snes9x-v12.state", {Id::Snes9x}, 0x10B97, ErrorKind::BadFormat},
+    {"Snes9x2010", "snes9x2010-libretro.state", {Id::Snes9x}, 0x10B89, ErrorKind::BadFormat},
+    {"Snes9xOld", "snes9x-1.63-v14.state", {Id::Snes9xOld}, 0x10B97, ErrorKind::BadFormat, Unchanged::SameBytes, OldSnes9x},
+    {"BsnesAccuracy", "bsnes-mercury-accuracy.state", {Id::Bsnes}, 0x2AA3, ErrorKind::BadFormat},
+    {"BsnesAccuracySram", "bsnes-mercury-accuracy-sram8.state", {Id::Bsnes}, 0x4AA3, ErrorKind::BadFormat},
+    {"BsnesBalanced", "bsnes-mercury-balanced.state", {Id::Bsnes}, 0x2AA3, ErrorKind::BadFormat},
+    {"BsnesBalancedSram", "bsnes-mercury-balanced-sram8.state", {Id::Bsnes}, 0x4AA3, ErrorKind::BadFormat},
+    {"BsnesPerformance", "bsnes-mercury-performance.state", {Id::Bsnes}, 0x2AA3, ErrorKind::BadFormat},
+    {"BsnesPerformanceSram", "bsnes-mercury-performance-sram8.state", {Id::Bsnes}, 0x4AA3, ErrorKind::BadFormat},
+    {"Bsnes115", "bsnes115-libretro.state", {Id::Bsnes115}, 0x284, ErrorKind::BadFormat},
+    {"Bsnes115Sram", "bsnes115-libretro-sram8.state", {Id::Bsnes115}, 0x2284, ErrorKind::BadFormat},
+    {"Bsnes115Of2021", "bsnes115-libretro-2021.state", {Id::Bsnes115}, 0x284, ErrorKind::BadFormat},
+    {"BsnesHd", "bsnes-hd-libretro.state", {Id::Bsnes115}, 0x284, ErrorKind::BadFormat},
+    {"BsnesSlot", "bsnes115-standalone-layout.bst", {Id::BsnesSlot, Id::Bsnes115}, 0x284, ErrorKind::BadFormat},
+    {"BsnesArchive", "bsnes115-standalone-layout.bsz", {Id::BsnesArchive, Id::BsnesSlot, Id::Bsnes115}, 0x284, ErrorKind::BadFormat,
+     Unchanged::SameEntries},
+    {"Mesen2", "mesen2-2.1.1.mss", {Id::Mesen2}, 580, ErrorKind::BadFormat, Unchanged::SameInside},
+    {"Mesen2Sram", "mesen2-2.1.1-sram8.mss", {Id::Mesen2}, 580, ErrorKind::BadFormat, Unchanged::SameInside},
+    {"MesenS", "mesen-s-libretro.state", {Id::MesenS}, 0x81, ErrorKind::BadFormat},
+    {"MesenSSram", "mesen-s-libretro-sram8.state", {Id::MesenS}, 0x87, ErrorKind::BadFormat},
+    // No header: a copy cut short is a file of no known kind, too short for ZSNES.
+    {"Snes9x2005", "snes9x2005-libretro.state", {Id::Snes9x2005}, 0x10C4C, ErrorKind::TooShort},
+    {"Snes9x2005Plus", "snes9x2005-plus-libretro.state", {Id::Snes9x2005}, 0x10C4C, ErrorKind::TooShort},
+    {"RetroArchSnes9x", "retroarch-snes9x-raw.state1", {Id::RetroArch, Id::Snes9x}, 0x10BA7, ErrorKind::BadFormat},
+    {"RetroArchBsnes", "retroarch-bsnes-mercury-balanced-raw.state1", {Id::RetroArch, Id::Bsnes}, 0x2AB3, ErrorKind::BadFormat},
+    {"RetroArchBsnes115", "retroarch-bsnes115-raw.state", {Id::RetroArch, Id::Bsnes115}, 0x294, ErrorKind::BadFormat},
+    {"RetroArchMesenS", "retroarch-mesen-s-raw.state", {Id::RetroArch, Id::MesenS}, 0x91, ErrorKind::BadFormat},
+    {"RetroArchSnes9x2005", "retroarch-snes9x2005-raw.state", {Id::RetroArch, Id::Snes9x2005}, 0x10C5C, ErrorKind::BadFormat},
+    // RPLY before MEM and ACHV after it: every byte of theirs is compared too.
+    {"RetroArchRplyMemAchv", "synthetic-rastate-rply-mem-achv.state", {Id::RetroArch, Id::Snes9x}, 0x10BBF, ErrorKind::BadFormat},
+    {"Snes9xGzip", "snes9x-standalone.000", {Id::Gzip, Id::Snes9x}, 0x10B97, ErrorKind::BadFormat},
+    {"RetroArchRzipSnes9x", "retroarch-snes9x.state", {Id::Rzip, Id::RetroArch, Id::Snes9x}, 0x10BA7, ErrorKind::BadFormat},
+    {"RetroArchRzipBsnes", "retroarch-bsnes-mercury-balanced.state", {Id::Rzip, Id::RetroArch, Id::Bsnes}, 0x2AB3, ErrorKind::BadFormat},
+    {"RetroArchRzipBsnes115", "retroarch-bsnes115.state", {Id::Rzip, Id::RetroArch, Id::Bsnes115}, 0x294, ErrorKind::BadFormat},
+    {"RetroArchRzipMesenS", "retroarch-mesen-s.state", {Id::Rzip, Id::RetroArch, Id::MesenS}, 0x91, ErrorKind::BadFormat},
+    {"RetroArchRzipSnes9x2005", "retroarch-snes9x2005.state", {Id::Rzip, Id::RetroArch, Id::Snes9x2005}, 0x10C5C,
+     ErrorKind::BadFormat},
+    {"RetroArchRzipRplyMemAchv", "synthetic-rastate-rply-mem-achv.state", {Id::Rzip, Id::RetroArch, Id::Snes9x}, 0x10BBF,
+     ErrorKind::BadFormat, Unchanged::SameBytes, [](const Bytes& b) { return Rzip(b); }},
 };
 
 void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.name; }
 
-bool IsCompressed(const Kind& kind) { return container::Compressed(Format{kind.layers, 0}); }
+bool IsCompressed(const Kind& kind) { return container::Compressed(Format{kind.layers, 0, {}}); }
 
 class ContainerContract : public ::testing::TestWithParam<Kind> {};
 
@@ -93,7 +148,7 @@ EditorFields ImageFields() {
 
 TEST_P(ContainerContract, IsRecognisedByItsContent) {
     const Kind& kind = GetParam();
-    const Bytes bytes = Fixture(kind.file);
+    const Bytes bytes = FileOf(kind);
     const auto found = container::Recognise(MemorySource(bytes));
     ASSERT_TRUE(found.ok()) << static_cast<int>(found.error().problem);
     EXPECT_EQ(found.value().format.layers, kind.layers);
@@ -114,7 +169,7 @@ TEST_P(ContainerContract, ShowsTheValuesOfTheImage) {
     TempDir dir;
     EditorFields fields;
     // A name of another kind: the content decides.
-    const auto loaded = LoadState(dir.Write("renamed.zst", Fixture(GetParam().file)), fields);
+    const auto loaded = LoadState(dir.Write("renamed.zst", FileOf(GetParam())), fields);
     ASSERT_TRUE(loaded.ok());
     EXPECT_EQ(fields, ImageFields());
     EXPECT_EQ(loaded.value().format.layers, GetParam().layers);
@@ -123,7 +178,7 @@ TEST_P(ContainerContract, ShowsTheValuesOfTheImage) {
 // A copy of a kind's fixture, loaded.
 struct Opened {
     explicit Opened(const Kind& kind)
-        : original(Fixture(kind.file)), file(dir.Write("state", original)), loaded(LoadState(file, fields)) {
+        : original(FileOf(kind)), file(dir.Write("state", original)), loaded(LoadState(file, fields)) {
         if (loaded.ok()) identity = loaded.value();
     }
     TempDir dir;
@@ -180,7 +235,8 @@ TEST_P(ContainerContract, AWholeSaveWritesOnlyTheFieldTable) {
 
 TEST_P(ContainerContract, ASaveOfTheValuesItHoldsLeavesEveryByteAsItWas) {
     // Every text field and list written with what it showed: for a
-    // compressed file, the encoder deflates as the emulator did.
+    // compressed file, the encoder deflates as the emulator did, where it
+    // is zlib.
     const Kind& kind = GetParam();
     Opened o(kind);
     ASSERT_TRUE(o.loaded.ok());
@@ -192,7 +248,15 @@ TEST_P(ContainerContract, ASaveOfTheValuesItHoldsLeavesEveryByteAsItWas) {
             what.fields.push_back(field);
     const auto saved = SaveState(o.file, o.fields, what, &o.identity);
     ASSERT_TRUE(saved.ok());
-    EXPECT_TRUE(SameBytes(o.original, ReadAll(o.file)));
+    const Bytes after = ReadAll(o.file);
+    switch (kind.unchanged) {
+        case Unchanged::SameBytes: EXPECT_TRUE(SameBytes(o.original, after)); break;
+        case Unchanged::SameEntries: EXPECT_EQ(ZipEntries(o.original), ZipEntries(after)); break;
+        case Unchanged::SameInside:
+            EXPECT_TRUE(SameBytes(Mesen2Header(o.original), Mesen2Header(after)));
+            EXPECT_TRUE(SameBytes(Inside(o.original), Inside(after)));
+            break;
+    }
     // A compressed file is a new file now, and the identity says which.
     EXPECT_EQ(saved.value().identity.inode != o.identity.inode, IsCompressed(kind));
     const auto now = IdentifyState(o.file);
@@ -203,7 +267,7 @@ TEST_P(ContainerContract, ASaveOfTheValuesItHoldsLeavesEveryByteAsItWas) {
 TEST_P(ContainerContract, ADamagedFileIsRefusedAndLeftAsItWas) {
     const Kind& kind = GetParam();
     TempDir dir;
-    Bytes damaged = Fixture(kind.file);
+    Bytes damaged = FileOf(kind);
     // A block past the end, the wrong size, too short, or a stream cut short.
     damaged.resize(std::min(kStateSize, damaged.size()) - 1);
     const auto file = dir.Write("state", damaged);
@@ -224,11 +288,6 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ContainerContract, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
 
 // ---- Damage, kind by kind ---------------------------------------------------
-
-void Put(Bytes& b, std::size_t at, std::string_view text) { std::memcpy(b.data() + at, text.data(), text.size()); }
-void PutLe32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) b[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
-}
 
 // The offset of a Snes9x block's header, found by walking the blocks.
 std::size_t Snes9xBlock(const Bytes& b, std::string_view name, std::size_t from = 14) {
@@ -254,12 +313,52 @@ Bytes Noise(std::size_t size) {
 // One more than the most a compressed file may hold.
 const std::size_t kTooMuch = static_cast<std::size_t>(container::kLargestInside) + 1;
 
+// Where Mesen-S keeps its memory manager's block: after the 40-byte hash,
+// the Game Boy byte, the ROM's name and the CPU's block, each length first.
+std::size_t MesenSMemoryBlock(const Bytes& b) {
+    const std::size_t cpu = 56 + Le32(b, 52);
+    return cpu + 4 + Le32(b, cpu);
+}
+
+// The record of `key` in Mesen2's inflated body: its key's first byte.
+// A record is a NUL-terminated key, a u32 length and the value.
+std::size_t Mesen2Record(const Bytes& body, std::string_view key) {
+    for (std::size_t at = 0; at < body.size();) {
+        const auto end = std::find(body.begin() + static_cast<std::ptrdiff_t>(at), body.end(), 0);
+        const auto valueAt = static_cast<std::size_t>(end - body.begin()) + 5;
+        if (std::string_view(reinterpret_cast<const char*>(&body[at]), valueAt - 5 - at) == key) return at;
+        at = valueAt + Le32(body, valueAt - 4);
+    }
+    ADD_FAILURE() << "no record " << key;
+    return 0;
+}
+constexpr std::string_view kMesen2WorkRam = "memoryManager.workRam";
+
+// A Mesen2 file whose inflated body `change` has changed.
+void ChangeMesen2Body(Bytes& b, const std::function<void(Bytes&)>& change) {
+    Bytes body = Inside(b);
+    change(body);
+    b = WithMesen2Body(b, body);
+}
+
+// The CRC-32 an archive states for its first entry, in its local header
+// and in the central directory.
+void StateZipCrc(Bytes& b, std::uint32_t crc) {
+    const std::string_view central("PK\x01\x02", 4);
+    const auto at = std::search(b.begin(), b.end(), central.begin(), central.end());
+    ASSERT_NE(at, b.end());
+    PutLe32(b, 14, crc);
+    PutLe32(b, static_cast<std::size_t>(at - b.begin()) + 16, crc);
+}
+
 struct Damage {
     const char* name;
     const char* file;
     std::function<void(Bytes&)> damage;
     ContainerId format;  // the layer reported
     FormatProblem problem;
+    std::optional<std::uint64_t> actual = {};    // the error's actualSize, where it names one
+    std::optional<std::uint64_t> required = {};  // and requiredSize
 };
 
 const Damage kDamage[] = {
@@ -376,6 +475,118 @@ const Damage kDamage[] = {
          PutLe32(b, 12, 1000);
      },
      ContainerId::Rzip, FormatProblem::TooLarge},
+    {"RzipVersion2", "retroarch-snes9x.state", [](Bytes& b) { b[6] = 2; }, ContainerId::Rzip,
+     FormatProblem::UnknownVersion, 2},
+    {"GzipMethod9", "snes9x-standalone.000", [](Bytes& b) { b[2] = 9; }, ContainerId::Gzip, FormatProblem::UnknownMethod,
+     9},
+
+    {"Snes9xOldRamShorter", "snes9x-1.63-v14.state",
+     [](Bytes& b) {
+         b = OldSnes9x(b);
+         const std::size_t ram = Snes9xBlock(b, "RAM");
+         Put(b, ram + 4, "131071");
+         b.erase(b.begin() + static_cast<std::ptrdiff_t>(ram + 11));
+     },
+     ContainerId::Snes9xOld, FormatProblem::WrongWorkRamSize, 131071, 131072},
+
+    // bsnes v115: the length field is the state's own, and the core loads
+    // no other.
+    {"Bsnes115LengthFieldWrong", "bsnes115-libretro.state", [](Bytes& b) { PutLe32(b, 4, Le32(b, 4) - 1); },
+     ContainerId::Bsnes115, FormatProblem::TotalSizeWrong, 282231, 282230},
+    {"Bsnes115OneByteLonger", "bsnes115-libretro.state", [](Bytes& b) { b.push_back(0); }, ContainerId::Bsnes115,
+     FormatProblem::TotalSizeWrong, 282232, 282231},
+    {"Bsnes115NoFrequency", "bsnes115-libretro.state", [](Bytes& b) { PutLe32(b, 606, 12345); }, ContainerId::Bsnes115,
+     FormatProblem::UnknownLayout},
+    {"Bsnes115SramNoFrequency", "bsnes115-libretro-sram8.state", [](Bytes& b) { PutLe32(b, 606 + 8192, 12345); },
+     ContainerId::Bsnes115, FormatProblem::UnknownLayout},
+    {"Bsnes115VersionNotText", "bsnes115-libretro.state", [](Bytes& b) { b[9] = 0x01; }, ContainerId::Bsnes115,
+     FormatProblem::BadHeader},
+    {"RetroArchAroundADamagedBsnes115", "retroarch-bsnes115-raw.state", [](Bytes& b) { b[16 + 8] = 0x01; },
+     ContainerId::Bsnes115, FormatProblem::BadHeader},
+
+    // bsnes's slot files: header, run-length encoded state, preview.
+    {"BstStateCutShort", "bsnes115-standalone-layout.bst",
+     [](Bytes& b) {
+         b.pop_back();
+         PutLe32(b, 4, Le32(b, 4) - 1);
+     },
+     ContainerId::BsnesSlot, FormatProblem::TruncatedStream},
+    {"BstRunsLongerThanStated", "bsnes115-standalone-layout.bst", [](Bytes& b) { PutLe32(b, 12, Le32(b, 12) - 1); },
+     ContainerId::BsnesSlot, FormatProblem::DamagedStream},
+    {"BstPreviewSizeLies", "bsnes115-standalone-layout.bst", [](Bytes& b) { PutLe32(b, 8, 1000); },
+     ContainerId::BsnesSlot, FormatProblem::TruncatedStream},
+    {"BstMoreAfterItsParts", "bsnes115-standalone-layout.bst", [](Bytes& b) { b.push_back(0); },
+     ContainerId::BsnesSlot, FormatProblem::DamagedStream},
+    {"BstOfNoState", "bsnes115-standalone-layout.bst", [](Bytes& b) { b = BsnesSlot(PatternState()); },
+     ContainerId::BsnesSlot, FormatProblem::UnknownCore},
+    {"BstOfAnEmptyState", "bsnes115-standalone-layout.bst", [](Bytes& b) { b = BsnesSlot({}); },
+     ContainerId::BsnesSlot, FormatProblem::UnknownCore},
+    {"BstAroundADamagedState", "bsnes115-standalone-layout.bst",
+     [](Bytes& b) {
+         Bytes state = Inside(b);
+         state.push_back(0);
+         b = BsnesSlot(state);
+     },
+     ContainerId::Bsnes115, FormatProblem::TotalSizeWrong, 282232, 282231},
+
+    // bsnes's archives of slots.
+    {"BszEntryCrcWrong", "bsnes115-standalone-layout.bsz", [](Bytes& b) { StateZipCrc(b, Le32(b, 14) ^ 1); },
+     ContainerId::BsnesArchive, FormatProblem::BadChecksum},
+    {"BszCutShort", "bsnes115-standalone-layout.bsz", [](Bytes& b) { b.resize(b.size() - 30); },
+     ContainerId::BsnesArchive, FormatProblem::TruncatedStream},
+    {"BszSlotOfNoSlotFile", "bsnes115-standalone-layout.bsz",
+     [](Bytes& b) { b = Zip({{"Quick/Slot 1.bst", PatternState()}}); }, ContainerId::BsnesArchive,
+     FormatProblem::UnknownCore},
+    {"BszAroundADamagedSlot", "bsnes115-standalone-layout.bsz",
+     [](Bytes& b) {
+         Bytes slot = Fixture("bsnes115-standalone-layout.bst");
+         PutLe32(slot, 8, 1000);
+         b = Zip({{"Quick/Slot 1.bst", slot}});
+     },
+     ContainerId::BsnesSlot, FormatProblem::TruncatedStream},
+
+    // Mesen2: header, screenshot, ROM name, then a zlib body of records.
+    {"Mesen2UnknownFormatVersion", "mesen2-2.1.1.mss", [](Bytes& b) { PutLe32(b, 7, 5); }, ContainerId::Mesen2,
+     FormatProblem::UnknownVersion, 5},
+    {"Mesen2OtherConsole", "mesen2-2.1.1.mss", [](Bytes& b) { PutLe32(b, 11, 1); }, ContainerId::Mesen2,
+     FormatProblem::UnknownConsole, 1},
+    {"Mesen2BodyAdlerWrong", "mesen2-2.1.1.mss", [](Bytes& b) { b.back() ^= 1; }, ContainerId::Mesen2,
+     FormatProblem::BadChecksum},
+    {"Mesen2InflatedSizeLies", "mesen2-2.1.1.mss",
+     [](Bytes& b) {
+         const std::size_t body = Mesen2Header(b).size();
+         PutLe32(b, body + 1, Le32(b, body + 1) + 1);
+     },
+     ContainerId::Mesen2, FormatProblem::TotalSizeWrong, 316053, 316054},
+    {"Mesen2NoWorkRamKey", "mesen2-2.1.1.mss",
+     [](Bytes& b) {
+         ChangeMesen2Body(b, [](Bytes& body) { body[Mesen2Record(body, kMesen2WorkRam) + kMesen2WorkRam.size() - 1] = 'X'; });
+     },
+     ContainerId::Mesen2, FormatProblem::MissingBlock},
+    {"Mesen2WorkRamOfWrongLength", "mesen2-2.1.1.mss",
+     [](Bytes& b) {
+         ChangeMesen2Body(b, [](Bytes& body) {
+             const std::size_t length = Mesen2Record(body, kMesen2WorkRam) + kMesen2WorkRam.size() + 1;
+             PutLe32(body, length, 0x20000 - 1);
+             body.erase(body.begin() + static_cast<std::ptrdiff_t>(length + 4));
+         });
+     },
+     ContainerId::Mesen2, FormatProblem::WrongWorkRamSize, 0x20000 - 1, 0x20000},
+
+    // Mesen-S: flat blocks, format 9 only.
+    {"MesenSFormat8", "mesen-s-libretro.state", [](Bytes& b) { PutLe32(b, 7, 8); }, ContainerId::MesenS,
+     FormatProblem::UnknownVersion, 8},
+    {"MesenSMemoryBlockPastEnd", "mesen-s-libretro.state",
+     [](Bytes& b) { PutLe32(b, MesenSMemoryBlock(b), 0x7FFFFFFF); }, ContainerId::MesenS, FormatProblem::BlockPastEnd},
+    {"MesenSWorkRamSizeWrong", "mesen-s-libretro.state", [](Bytes& b) { PutLe32(b, 0x81 - 4, 0x10000); },
+     ContainerId::MesenS, FormatProblem::WrongWorkRamSize, 0x10000, 0x20000},
+    {"RzipAroundADamagedMesenS", "retroarch-mesen-s.state",
+     [](Bytes& b) {
+         Bytes inside = Inside(b);
+         PutLe32(inside, 16 + 7, 8);
+         b = Rzip(inside);
+     },
+     ContainerId::MesenS, FormatProblem::UnknownVersion, 8},
 };
 
 void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
@@ -395,15 +606,100 @@ TEST_P(DamagedState, IsRefusedWithWhatIsWrongAndNothingWritten) {
     EXPECT_EQ(loaded.error().kind, ErrorKind::BadFormat);
     EXPECT_EQ(loaded.error().format, d.format);
     EXPECT_EQ(loaded.error().problem, d.problem);
+    if (d.actual) {
+        EXPECT_EQ(loaded.error().actualSize, *d.actual);
+    }
+    if (d.required) {
+        EXPECT_EQ(loaded.error().requiredSize, *d.required);
+    }
+    EXPECT_EQ(loaded.error().path, file);
 
     const auto saved = SaveState(file, ImageFields(), FieldSelection::Everything(), nullptr);
     ASSERT_TRUE(saved.failed());
+    EXPECT_EQ(saved.error().kind, ErrorKind::BadFormat);
     EXPECT_EQ(saved.error().problem, d.problem);
     EXPECT_TRUE(SameBytes(bytes, ReadAll(file)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedState, ::testing::ValuesIn(kDamage),
                          [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+// ---- Files of other kinds ----------------------------------------------------
+
+struct OtherKind {
+    const char* name;
+    std::string_view head;  // the first bytes of such a file
+    Foreign looksLike;
+};
+const OtherKind kOtherKinds[] = {
+    {"Png", {"\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16}, Foreign::Png},
+    {"Jpeg", {"\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11}, Foreign::Jpeg},
+    {"Pdf", "%PDF-1.7\n", Foreign::Pdf},
+    {"Elf", {"\x7F" "ELF\x02\x01\x01\0", 8}, Foreign::Elf},
+    {"Sqlite", {"SQLite format 3\0\x10\0", 18}, Foreign::Sqlite},
+    {"Zstandard", {"\x28\xB5\x2F\xFD\x04\x58", 6}, Foreign::Zstandard},
+    {"Xz", {"\xFD" "7zXZ\0\0\x04", 8}, Foreign::Xz},
+    {"Bzip2", "BZh91AY&SY", Foreign::Bzip2},
+    {"SevenZip", {"7z\xBC\xAF\x27\x1C\0\x04", 8}, Foreign::SevenZip},
+    {"EmptyZip", {"PK\x05\x06\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 22}, Foreign::Zip},
+    {"ZipOfNoSlots", {}, Foreign::Zip},  // made with libzip
+    {"Ares", {"BST1\x01v146", 9}, Foreign::Ares},
+};
+
+// A file of that kind of `size` bytes: its head, then noise; or a ZIP of
+// one stored text file.
+Bytes OfOtherKind(const OtherKind& kind, std::size_t size) {
+    if (kind.head.empty()) {
+        const std::size_t around = Zip({{"notes.txt", {}}}).size();
+        return Zip({{"notes.txt", Noise(size - around)}});
+    }
+    Bytes bytes(kind.head.begin(), kind.head.end());
+    const Bytes rest = Noise(size - bytes.size());
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+}
+
+void PrintTo(const OtherKind& kind, std::ostream* out) { *out << kind.name; }
+
+class OtherKindOfFile : public ::testing::TestWithParam<OtherKind> {};
+
+// Loading, identifying and saving a file of another kind of `size` bytes.
+void ExpectRefusedAndUnwritten(const OtherKind& kind, std::size_t size) {
+    TempDir dir;
+    const Bytes bytes = OfOtherKind(kind, size);
+    ASSERT_EQ(bytes.size(), size);
+    const auto file = dir.Write("state.zst", bytes);
+    EditorFields fields;
+    const auto loaded = LoadState(file, fields);
+    const auto identified = IdentifyState(file);
+    const auto saved = SaveState(file, ImageFields(), FieldSelection::Everything(), nullptr);
+    EXPECT_TRUE(SameBytes(bytes, ReadAll(file)));
+    EXPECT_EQ(fields, EditorFields{});
+    for (const Result<FileIdentity>* r : {&loaded, &identified}) {
+        ASSERT_TRUE(r->failed());
+        EXPECT_EQ(r->error().kind, ErrorKind::NotAState);
+        EXPECT_EQ(r->error().looksLike, kind.looksLike);
+        EXPECT_EQ(r->error().path, file);
+    }
+    ASSERT_TRUE(saved.failed());
+    EXPECT_EQ(saved.error().kind, ErrorKind::NotAState);
+    EXPECT_EQ(saved.error().looksLike, kind.looksLike);
+}
+
+TEST_P(OtherKindOfFile, IsRefusedAsWhatItIsAndNeverWritten) {
+    EXPECT_NE(container::LooksLike(GetParam().looksLike), "another kind of file");
+    // As long as a ZSNES state: its size alone would not refuse it.
+    ExpectRefusedAndUnwritten(GetParam(), kStateSize + 100);
+}
+
+TEST_P(OtherKindOfFile, OfTheLengthOfASnes9x2005StateIsRefusedToo) {
+    // A snes9x2005 state has no header and is known by its length alone:
+    // a file that begins as another kind of file is none, whatever its length.
+    ExpectRefusedAndUnwritten(GetParam(), 562192);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OtherKindOfFile, ::testing::ValuesIn(kOtherKinds),
+                         [](const ::testing::TestParamInfo<OtherKind>& info) { return std::string(info.param.name); });
 
 // Reads through the system layer, counted.
 std::uint64_t bytesRead = 0;
