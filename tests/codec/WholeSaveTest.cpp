@@ -32,10 +32,14 @@ struct Compressed {
     const char* name;
     const char* fixture;
     std::uint32_t workRam;  // in the data the file holds
+    // A file of this kind that holds `inside`, as another program writes
+    // one in place of `file`.
+    Bytes (*holding)(const Bytes& file, const Bytes& inside);
 };
 const Compressed kFiles[] = {
-    {"gzip", "snes9x-standalone.000", 0x10B97},
-    {"rzip", "retroarch-snes9x.state", 0x10BA7},
+    {"gzip", "snes9x-standalone.000", 0x10B97, [](const Bytes&, const Bytes& inside) { return Gzip(inside); }},
+    {"rzip", "retroarch-snes9x.state", 0x10BA7, [](const Bytes&, const Bytes& inside) { return Rzip(inside); }},
+    {"mesen2", "mesen2-2.1.1.mss", 580, WithMesen2Body},
 };
 
 void PrintTo(const Compressed& kind, std::ostream* out) { *out << kind.name; }
@@ -243,7 +247,7 @@ TEST_P(WholeSave, AFileChangedOrReplacedAfterTheNewFileWasWrittenIsNotReplaced) 
         const Loaded l = LoadInto(dir, GetParam());
         Bytes theirs = Inside(l.original);
         theirs.at(GetParam().workRam + kHeroLevel) = 77;
-        const Bytes theirFile = Gzip(theirs);
+        const Bytes theirFile = GetParam().holding(l.original, theirs);
         Faults f;
         f.afterFlush = [&] {
             if (c.replace) {
@@ -354,7 +358,7 @@ TEST_P(WholeSave, AFileChangedSinceItWasReadAsksFirstAsForEveryFormat) {
     // The emulator saves into the slot again: a new file, as it writes them.
     Bytes theirs = Inside(l.original);
     theirs.at(GetParam().workRam + kHeroLevel) = 77;
-    WriteAll(dir.path() / "new", GetParam().name == std::string("gzip") ? Gzip(theirs) : Rzip(theirs));
+    WriteAll(dir.path() / "new", GetParam().holding(l.original, theirs));
     std::filesystem::rename(dir.path() / "new", l.file);
     const Bytes theirFile = ReadAll(l.file);
 
