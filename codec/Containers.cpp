@@ -155,9 +155,11 @@ Result<Found> LocateFirst(const Extent& e, bool anyFile, Allowed allowed, Contai
     const Head head{std::span<const std::uint8_t>(bytes.data(), done), e.size, anyFile};
     for (const Entry& entry : kEntries) {
         if (!Takes(allowed, entry) || !entry.claims(head)) continue;
-        // A file no header names is a ZSNES state, unless it plainly is
-        // another kind of file.
-        if (entry.description.id == ContainerId::Zsnes && !head.Starts(kZsnesMagic))
+        // A file no header names is taken by its size, or as a ZSNES
+        // state, unless it plainly is another kind of file.
+        const bool headerless = entry.description.id == ContainerId::Snes9x2005 ||
+                                (entry.description.id == ContainerId::Zsnes && !head.Starts(kZsnesMagic));
+        if (headerless)
             for (const ForeignEntry& foreign : kForeign)
                 if (!foreign.magic.empty() && head.Starts(foreign.magic)) return NotAState(foreign.kind);
         return entry.locate(e, slot);
