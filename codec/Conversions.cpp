@@ -1,6 +1,7 @@
 #include "Conversions.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdint>
 
@@ -34,6 +35,18 @@ std::string_view StripLeadingZeros(std::string_view digits) {
     return digits;
 }
 
+// The value of one to nine plain decimal digits, the text a field nearly
+// always holds; none for any other text, which takes the full reading.
+std::optional<int> PlainDigits(std::string_view text) {
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
 }  // namespace
 
 std::int64_t HexToValue(std::string_view text) {
@@ -53,8 +66,8 @@ std::int64_t HexToValue(std::string_view text) {
     return (static_cast<std::int64_t>(high) * 65536 + b * 256) + a;
 }
 
-std::int64_t detail::NumberInFull(std::string_view text) {
-    using detail::kNoNumber;
+std::optional<std::int32_t> ReadNumber(std::string_view text) {
+    if (const auto plain = PlainDigits(text)) return *plain;
     text = Trim(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
@@ -64,11 +77,11 @@ std::int64_t detail::NumberInFull(std::string_view text) {
     const auto point = text.find('.');
     std::string_view whole = text.substr(0, point);
     std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
-    if (whole.empty() && fraction.empty()) return kNoNumber;
-    if (!AllDigits(whole) || !AllDigits(fraction)) return kNoNumber;
+    if (whole.empty() && fraction.empty()) return std::nullopt;
+    if (!AllDigits(whole) || !AllDigits(fraction)) return std::nullopt;
 
     whole = StripLeadingZeros(whole);
-    if (whole.size() > 10) return kNoNumber;  // beyond any 32-bit value
+    if (whole.size() > 10) return std::nullopt;  // beyond any 32-bit value
     std::uint64_t magnitude = 0;
     for (char c : whole) magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
 
@@ -79,20 +92,24 @@ std::int64_t detail::NumberInFull(std::string_view text) {
     }
 
     const std::uint64_t limit = negative ? 2147483648ULL : 2147483647ULL;
-    if (magnitude > limit) return kNoNumber;
-    const std::int64_t value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    if (magnitude > limit) return std::nullopt;
+    return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude));
+}
+
+std::optional<int> ReadWholeNumber(std::string_view text, int max) {
+    auto value = PlainDigits(text);
+    if (!value) value = PlainDigits(StripLeadingZeros(Trim(text)));
+    if (!value || *value > max) return std::nullopt;
     return value;
 }
 
-int detail::WholeNumberInFull(std::string_view text, int max) {
-    text = Trim(text);
-    if (text.empty() || !AllDigits(text)) return -1;
-    text = StripLeadingZeros(text);
-    if (text.size() > 9) return -1;
-    int value = 0;
-    for (char c : text) value = value * 10 + (c - '0');
-    if (value > max) return -1;
-    return value;
+std::optional<BytePair> DecimalToBytePair(std::string_view text) {
+    const auto n = ReadNumber(text);
+    if (!n) return std::nullopt;
+    const auto u = static_cast<std::uint32_t>(*n);  // two's complement: n + 4,294,967,296 for negative n
+    // Four digits at least, else as many as the value needs.
+    const int digits = std::max(4, (static_cast<int>(std::bit_width(u)) + 3) / 4);
+    return BytePair{static_cast<std::uint8_t>((u >> (4 * (digits - 2))) & 0xFF), static_cast<std::uint8_t>(u & 0xFF)};
 }
 
 }  // namespace vantrel

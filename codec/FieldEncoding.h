@@ -49,6 +49,9 @@ struct FieldSelection {
     // [run][box], the runs as in kBoxRuns
     std::array<std::array<bool, std::tuple_size_v<decltype(fieldmap::BoxRun::captions)>>, fieldmap::kBoxRuns.size()> boxes{};
     std::array<bool, kMagicUsers> magic{};  // chkMagic(m)'s seven bytes, written only when it is checked
+    // Every field of the table, in its order: what the window's save
+    // writes. The lists above then say the same.
+    bool everything = false;
 
     // Every field of the table, as the window's save writes them.
     static const FieldSelection& Everything();

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <iterator>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -13,9 +14,8 @@ namespace vantrel {
 namespace fm = fieldmap;
 namespace {
 
-// The number a field shows for the bytes at `offset`.
-constexpr std::int64_t DecodeField(fm::Encoding encoding, const ReadBytes& block,
-                                   std::uint32_t offset) {
+// The number a field shows for the bytes at `offset` of the block.
+std::int64_t DecodeField(fm::Encoding encoding, std::span<const std::uint8_t> block, std::uint32_t offset) {
     auto at = [&](std::uint32_t o) { return block[o - fm::kBlockFirst]; };
     switch (encoding) {
         case fm::Encoding::Byte: return at(offset);
@@ -28,33 +28,11 @@ constexpr std::int64_t DecodeField(fm::Encoding encoding, const ReadBytes& block
     return 0;
 }
 
-// A text given a new length, out of line: ShowNumber then keeps no
-// registers of its caller's for a path it seldom takes.
-[[gnu::noinline]] void Resize(std::string& text, std::size_t length) { text.resize(length); }
-
-// Its decimal digits, into the text the field already has: the count of
-// digits from comparisons, then two digits at a time from a table, from
-// the last one back; a word's five digits fit the string's own buffer.
+// A field's number is 0..65535.
 void ShowNumber(std::int64_t value, std::string& text) {
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    auto rest = static_cast<std::uint32_t>(value);  // 0..65535
-    const std::size_t digits = rest < 10 ? 1 : rest < 100 ? 2 : rest < 1000 ? 3 : rest < 10000 ? 4 : 5;
-    if (text.size() != digits) Resize(text, digits);
-    char* digit = text.data() + digits;
-    for (; rest >= 100; rest /= 100) {
-        const char* pair = kPairs + rest % 100 * 2;
-        *--digit = pair[1];
-        *--digit = pair[0];
-    }
-    if (rest >= 10) {
-        *--digit = kPairs[rest * 2 + 1];
-        *--digit = kPairs[rest * 2];
-    } else {
-        *--digit = static_cast<char>('0' + rest);
-    }
+    char digits[8];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), static_cast<std::uint32_t>(value)).ptr;
+    text.assign(digits, end);
 }
 
 Slot DecodeSlot(const fm::EquipmentRun& run, std::uint8_t value) {
@@ -63,20 +41,15 @@ Slot DecodeSlot(const fm::EquipmentRun& run, std::uint8_t value) {
     return std::nullopt;
 }
 
-// Every text field and slot list from the block, the tables walked at
-// compile time: each place's field, offset and encoding are constants.
-template <std::size_t... P, std::size_t... R>
-void ShowAll(const ReadBytes& block, EditorFields& fields, std::index_sequence<P...>,
-             std::index_sequence<R...>) {
-    (ShowNumber(DecodeField(fm::kTextFieldPlaces[P].encoding, block, fm::kTextFieldPlaces[P].offset),
-                fm::TextAt(fields, fm::kTextFieldPlaces[P])),
-     ...);
-    auto slots = [&](const fm::EquipmentRun& run) {
+// Every text field and slot list from the block, walking the tables a
+// save walks.
+void ShowAll(std::span<const std::uint8_t> block, EditorFields& fields) {
+    for (const fm::TextFieldPlace& place : fm::kTextFieldPlaces)
+        ShowNumber(DecodeField(place.encoding, block, place.offset), fm::TextAt(fields, place));
+    for (const fm::EquipmentRun& run : fm::kEquipmentRuns)
         for (int k = 0; k < kSlots; ++k)
             (fields.*run.lists)[static_cast<std::size_t>(k)] =
                 DecodeSlot(run, block[run.offset + static_cast<std::uint32_t>(k) - fm::kBlockFirst]);
-    };
-    (slots(fm::kEquipmentRuns[R]), ...);
 }
 
 }  // namespace
@@ -85,7 +58,7 @@ Result<Patches> EncodeState(const EditorFields& fields, const FieldSelection& se
     Patches out;
     out.reserve(fm::kBlockLength / 32);  // more than a save writes, fewer than the block holds
     std::vector<FieldProblem> bad;
-    if (&selection == &FieldSelection::Everything()) {
+    if (selection.everything) {
         // The window's save: the lists and then the text fields, in the
         // order Everything() lists them, straight from the tables.
         encoding::EncodeListsAndTexts(fields, out, bad);
@@ -116,8 +89,7 @@ Result<FileIdentity> LoadState(const std::filesystem::path& path, EditorFields& 
 
     // The block has been read whole, so nothing can fail from here on: the
     // fields are filled in place, and the check boxes keep their states.
-    ShowAll(read.value().span, fields, std::make_index_sequence<fm::kTextFieldPlaces.size()>(),
-            std::make_index_sequence<fm::kEquipmentRuns.size()>());
+    ShowAll(read.value().span, fields);
     return read;
 }
 
@@ -139,7 +111,7 @@ Result<Saved> SaveState(const std::filesystem::path& path, const EditorFields& f
         if (!(fields.*fm::kEquipmentRuns[run].lists)[static_cast<std::size_t>(slot)])
             saved.value().listsAtFirst.push_back(SlotRef{run, slot});
     };
-    if (&what == &FieldSelection::Everything()) {
+    if (what.everything) {
         for (std::size_t r = 0; r < fm::kEquipmentRuns.size(); ++r)
             for (int k = 0; k < kSlots; ++k) written0(r, k);
     } else {

@@ -108,10 +108,13 @@ Result<FileIdentity> Note(const std::filesystem::path& path, const File& file, c
         identity.span.assign(first, first + fieldmap::kBlockLength);
         return identity;
     }
-    identity.span.resize(fieldmap::kBlockLength);
+    // Read onto the stack, then copied: a vector made at its size would be
+    // cleared first, for nothing.
+    std::array<std::uint8_t, fieldmap::kBlockLength> block;
     std::size_t done = 0;
-    if (auto ec = file.ReadAt(at, identity.span, done)) return Error(ErrorKind::ReadFailed, path, ec);
-    if (done < identity.span.size()) return TooShort(path, at + done, at + identity.span.size());  // cut short meanwhile
+    if (auto ec = file.ReadAt(at, block, done)) return Error(ErrorKind::ReadFailed, path, ec);
+    if (done < block.size()) return TooShort(path, at + done, at + block.size());  // cut short meanwhile
+    identity.span.assign(block.begin(), block.end());
     return identity;
 }
 
@@ -137,7 +140,7 @@ struct Image {
     std::size_t spanAt = 0;  // where the span that was read lies in the image
     std::size_t spanLength = 0;
     std::unique_ptr<std::uint8_t[]> before;  // read from the file
-    ReadBytes after;
+    std::vector<std::uint8_t> after;
 
     Image(const FileIdentity& loaded, const Runs& runs) {
         first = runs.empty() ? loaded.spanOffset : runs.front().offset;

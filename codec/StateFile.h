@@ -18,52 +18,6 @@
 
 namespace vantrel {
 
-// Makes the bytes of a vector without clearing them, for a vector that a
-// read fills at once. A buffer of a field block's size that is given back
-// is kept, one for each thread, for the next block: loading a state then
-// asks the heap for nothing.
-template <class T>
-struct LeftAsMade : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = LeftAsMade<U>;
-    };
-    LeftAsMade() = default;
-    template <class U>
-    LeftAsMade(const LeftAsMade<U>&) noexcept {}
-
-    T* allocate(std::size_t count) {
-        if (count == kKept && kept.buffer) return std::exchange(kept.buffer, nullptr);
-        return std::allocator<T>::allocate(count);
-    }
-    void deallocate(T* buffer, std::size_t count) noexcept {
-        if (count == kKept && !kept.buffer) {
-            kept.buffer = buffer;
-            return;
-        }
-        std::allocator<T>::deallocate(buffer, count);
-    }
-    template <class U>
-    void construct(U* at) noexcept {
-        ::new (static_cast<void*>(at)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* at, Args&&... args) {
-        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-    }
-
-private:
-    static constexpr std::size_t kKept = fieldmap::kBlockLength;
-    struct Kept {
-        T* buffer = nullptr;
-        ~Kept() {
-            if (buffer) std::allocator<T>().deallocate(buffer, kKept);
-        }
-    };
-    static inline thread_local Kept kept;
-};
-using ReadBytes = std::vector<std::uint8_t, LeftAsMade<std::uint8_t>>;
-
 // Which file was read, what kind of state it is, and what its field block
 // held: enough to tell, before a save, whether it is still the same file
 // with the same contents.
@@ -76,7 +30,7 @@ struct FileIdentity {
     // Where the field block lies: in the file, or in the data a compressed
     // file holds; and its bytes.
     std::uint64_t spanOffset = 0;
-    ReadBytes span;
+    std::vector<std::uint8_t> span;
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 

@@ -124,25 +124,7 @@ TEST(LoadState, NotesTheBlockItReadAndTheFileSize) {
     const FileIdentity& identity = result.value();
     EXPECT_EQ(identity.size, kStateSize + 321);
     EXPECT_EQ(identity.spanOffset, kHelmets);
-    EXPECT_EQ(identity.span, ReadBytes(b.begin() + kHelmets, b.begin() + kStateSize));
-}
-
-// A block's buffer that was given back serves the next block, and never
-// two blocks at once.
-TEST(LoadState, BlockBuffersAreReusedOneAtATime) {
-    const std::uint8_t* first = nullptr;
-    {
-        const ReadBytes block(fieldmap::kBlockLength);
-        first = block.data();
-    }
-    const ReadBytes next(fieldmap::kBlockLength);
-    EXPECT_EQ(next.data(), first);
-    const ReadBytes another(fieldmap::kBlockLength);
-    EXPECT_NE(another.data(), next.data());
-    ReadBytes grown(fieldmap::kBlockLength - 1, 7);
-    grown.push_back(9);
-    EXPECT_EQ(grown.front(), 7);
-    EXPECT_EQ(grown.back(), 9);
+    EXPECT_EQ(identity.span, Bytes(b.begin() + kHelmets, b.begin() + kStateSize));
 }
 
 TEST(LoadState, LeavesCheckBoxesAndReplacesEverythingElse) {

@@ -196,7 +196,7 @@ TEST(SafeSave, PatchesAroundTheBlockThatWasReadAreWrittenAndRolledBack) {
             ASSERT_TRUE(r.ok());
             for (const Patch& p : c.patches) expected[kWorkRam + p.offset] = p.value;
             EXPECT_EQ(r.value().span,
-                      ReadBytes(expected.begin() + kWorkRam + kBlock, expected.begin() + kWorkRam + kBlockEnd));
+                      Bytes(expected.begin() + kWorkRam + kBlock, expected.begin() + kWorkRam + kBlockEnd));
         } else {
             ASSERT_TRUE(r.failed());
             EXPECT_EQ(r.error().kind, ErrorKind::WriteFailed);
