@@ -95,7 +95,7 @@ constexpr const char* kSlot1 = "Quick/Slot 1.bst";
 constexpr const char* kSlot2 = "Quick/Slot 2.bst";
 
 // Slot 1 as the fixture's archive stores it; slot 2 the same state with
-// the Hero at level 30.
+// the Hero at level 30; and a file that is no slot.
 struct TwoSlots {
     TwoSlots() {
         const std::vector<ZipEntry> fixture = ZipEntries(Fixture("bsnes115-standalone-layout.bsz"));
@@ -104,10 +104,11 @@ struct TwoSlots {
         EXPECT_EQ(slot1.name, kSlot1);
         state2 = Inside(slot1.bytes);
         state2.at(kWorkRam + kHeroLevel) = 29;
-        archive = Zip({slot1, {kSlot2, BsnesSlot(state2)}});
+        archive = Zip({slot1, {kSlot2, BsnesSlot(state2)}, other});
         file = dir.Write("game.bsz", archive);
     }
     ZipEntry slot1;
+    const ZipEntry other{"Quick/Slot 2.txt", {'n', 'o', 't', 'e'}};
     Bytes state2;
     Bytes archive;
     TempDir dir;
@@ -198,11 +199,12 @@ TEST(BsnesArchive, ASaveIntoASlotWritesThatEntryAloneAndTheArchiveStillOpens) {
         ASSERT_TRUE(saved.ok());
         EXPECT_EQ(saved.value().identity.format.slot, kSlot2);
 
-        // Every entry whole and of its CRC-32; slot 1 as it was stored, and
-        // slot 2 stored with its one byte changed.
+        // Every entry whole and of its CRC-32; slot 1 and the other file as
+        // they were stored, and slot 2 stored with its one byte changed.
         const std::vector<ZipEntry> entries = ZipEntries(ReadAll(a.file));
-        ASSERT_EQ(entries.size(), 2u);
+        ASSERT_EQ(entries.size(), 3u);
         EXPECT_EQ(entries[0], a.slot1);
+        EXPECT_EQ(entries[2], a.other);
         EXPECT_EQ(entries[1].name, kSlot2);
         EXPECT_EQ(entries[1].method, 0);
         Bytes expected = a.state2;

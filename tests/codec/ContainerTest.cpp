@@ -47,6 +47,15 @@ Bytes OldSnes9x(const Bytes& state) {
     return b;
 }
 
+// Mesen2's format 3: the same, with the ROM's SHA-1 in hex after the
+// format's version.
+Bytes Mesen2Format3(const Bytes& state) {
+    Bytes b = state;
+    PutLe32(b, 7, 3);
+    b.insert(b.begin() + 11, 40, '0');
+    return b;
+}
+
 // What a save of the values a file holds leaves: the same bytes; for a
 // bsnes archive, which libzip writes anew, the same entries; for Mesen2,
 // whose deflater is not zlib's, the same header and inflated body.
@@ -90,6 +99,7 @@ const Kind kKinds[] = {
      Unchanged::SameEntries},
     {"Mesen2", "mesen2-2.1.1.mss", {Id::Mesen2}, 580, ErrorKind::BadFormat, Unchanged::SameInside},
     {"Mesen2Sram", "mesen2-2.1.1-sram8.mss", {Id::Mesen2}, 580, ErrorKind::BadFormat, Unchanged::SameInside},
+    {"Mesen2Format3", "mesen2-2.1.1.mss", {Id::Mesen2}, 580, ErrorKind::BadFormat, Unchanged::SameInside, Mesen2Format3},
     {"MesenS", "mesen-s-libretro.state", {Id::MesenS}, 0x81, ErrorKind::BadFormat},
     {"MesenSSram", "mesen-s-libretro-sram8.state", {Id::MesenS}, 0x87, ErrorKind::BadFormat},
     // No header: a copy cut short is a file of no known kind, too short for ZSNES.
