@@ -132,7 +132,7 @@ constexpr ForeignEntry kForeign[] = {
     {Foreign::Sqlite, {"SQLite format 3\x00", 16}, "an SQLite database"},
 };
 
-bool Takes(Allowed allowed, const Entry& entry) {
+bool MayHold(Allowed allowed, const Entry& entry) {
     switch (allowed) {
         case Allowed::Any: return true;
         case Allowed::Uncompressed: return !entry.encode;
@@ -154,7 +154,7 @@ Result<Found> LocateFirst(const Extent& e, bool anyFile, Allowed allowed, Contai
         return Error(ErrorKind::ReadFailed, {}, ec);
     const Head head{std::span<const std::uint8_t>(bytes.data(), done), e.size, anyFile};
     for (const Entry& entry : kEntries) {
-        if (!Takes(allowed, entry) || !entry.claims(head)) continue;
+        if (!MayHold(allowed, entry) || !entry.claims(head)) continue;
         // A file no header names is taken by its size, or as a ZSNES
         // state, unless it plainly is another kind of file.
         const bool headerless = entry.description.id == ContainerId::Snes9x2005 ||

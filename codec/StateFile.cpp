@@ -97,7 +97,7 @@ Result<container::Found> Recognise(const std::filesystem::path& path, const File
 
 // The file's identity with its field block, read from the file or from
 // the data a compressed file holds.
-Result<FileIdentity> Note(const std::filesystem::path& path, const File& file, const sys::FileStatus& status,
+Result<FileIdentity> NoteIdentity(const std::filesystem::path& path, const File& file, const sys::FileStatus& status,
                           const container::Found& found) {
     const std::uint64_t at = found.format.workRam + fieldmap::kBlockFirst;
     FileIdentity identity{status.device, status.inode, status.size, status.modifiedNs, found.format, at, {}};
@@ -211,7 +211,7 @@ Result<FileIdentity> ReadState(const std::filesystem::path& path, std::string_vi
     if (auto error = OpenChecked(path, sys::Access::Read, file, status)) return *error;
     auto found = Recognise(path, file, status, slot);
     if (!found.ok()) return found.error();
-    return Note(path, file, status, found.value());
+    return NoteIdentity(path, file, status, found.value());
 }
 
 namespace {
@@ -435,7 +435,7 @@ Result<FileIdentity> WriteState(const std::filesystem::path& path, Patches patch
     // what the save checks against.
     std::optional<FileIdentity> now;
     if (!loaded) {
-        auto noted = Note(path, file, before, found.value());
+        auto noted = NoteIdentity(path, file, before, found.value());
         if (!noted.ok()) return noted.error();
         now = std::move(noted.value());
         loaded = &*now;

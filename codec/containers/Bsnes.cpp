@@ -221,7 +221,7 @@ Result<Found> DecodeBsnesSlot(std::span<const std::uint8_t> file, ContainerId ou
     if (!state.ok()) return state.error();
     Frame frame;
     frame.trailer.assign(file.begin() + static_cast<std::ptrdiff_t>(kSlotHeader + stateSize), file.end());
-    return Holding(id, std::move(state.value()), std::move(frame), Allowed::Cores);
+    return LocateInside(id, std::move(state.value()), std::move(frame), Allowed::Cores);
 }
 
 std::vector<std::uint8_t> EncodeSlotFile(std::span<const std::uint8_t> state, const Frame& frame) {

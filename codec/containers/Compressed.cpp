@@ -74,7 +74,7 @@ Result<Found> LocateGzip(const Extent& e) {
     const std::uint32_t length = Le32(file.data() + end + 4);
     if (length != static_cast<std::uint32_t>(inside.size()))
         return Bad(id, FormatProblem::TotalSizeWrong, {}, inside.size(), length);
-    return Holding(id, std::move(inside), Frame{{file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at)}, {}, 0, {}},
+    return LocateInside(id, std::move(inside), Frame{{file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at)}, {}, 0, {}},
                    Allowed::Uncompressed);
 }
 
@@ -135,7 +135,7 @@ Result<Found> LocateRzip(const Extent& e) {
         if (made.size() != chunkSize && at < file.size()) return Bad(id, FormatProblem::ChunkLengthWrong);
     }
     if (inside.size() != total) return Bad(id, FormatProblem::TotalSizeWrong, {}, inside.size(), total);
-    return Holding(id, std::move(inside), Frame{{file.begin(), file.begin() + kRzipHeader}, {}, chunkSize, {}},
+    return LocateInside(id, std::move(inside), Frame{{file.begin(), file.begin() + kRzipHeader}, {}, chunkSize, {}},
                    Allowed::Uncompressed);
 }
 

@@ -60,7 +60,7 @@ std::optional<Error> InflateProblem(ContainerId id, compression::Inflated result
     return NoMemory(ErrorKind::ReadFailed);
 }
 
-Result<Found> Holding(ContainerId id, std::vector<std::uint8_t> inside, Frame frame, Allowed allowed) {
+Result<Found> LocateInside(ContainerId id, std::vector<std::uint8_t> inside, Frame frame, Allowed allowed) {
     const MemorySource source(inside);
     auto found = LocateFirst(Extent{source, 0, inside.size()}, false, allowed, id, {});
     if (!found.ok()) return found;

@@ -109,7 +109,7 @@ Result<Found> LocateFirst(const Extent& e, bool anyFile, Allowed allowed, Contai
 Result<std::vector<std::uint8_t>> ReadWhole(const Extent& e, ContainerId id);
 std::optional<Error> InflateProblem(ContainerId id, compression::Inflated result);
 // What decoded data holds, with the layer `id` that held it first.
-Result<Found> Holding(ContainerId id, std::vector<std::uint8_t> inside, Frame frame, Allowed allowed);
+Result<Found> LocateInside(ContainerId id, std::vector<std::uint8_t> inside, Frame frame, Allowed allowed);
 inline Error NoMemory(ErrorKind kind) { return Error(kind, {}, std::make_error_code(std::errc::not_enough_memory)); }
 
 // The families, each in its own file. Locate finds the work RAM; Encode
