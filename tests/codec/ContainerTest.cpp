@@ -1,9 +1,10 @@
 // Every kind of state file, through one contract: recognised by its
 // content, read to the same values, edited only at the edited addresses
-// (of the decompressed data, for a compressed file), saved unchanged
-// when no value changes, and refused when damaged, with nothing written.
-// The files were written by the real emulators from one work-RAM image
-// (tests/fixtures).
+// (of the decoded data, for a file written whole), saved unchanged when
+// no value changes (for Mesen2, whose deflater is not zlib's, the data
+// it holds), and refused when damaged, with nothing written. The files
+// were written by the real emulators from one work-RAM image
+// (tests/fixtures); a few are made from them here.
 #include <gtest/gtest.h>
 
 #include <cstring>
