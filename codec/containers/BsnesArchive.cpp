@@ -47,13 +47,13 @@ Result<Archive> Open(std::span<const std::uint8_t> bytes, Source& source, int fl
     zip_error_init(&error);
     source.reset(zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error));
     if (!source) return ArchiveProblem(zip_error_code_zip(&error), io);
-    zip_source_keep(source.get());  // the caller's still, after the archive is gone
     Archive archive(zip_open_from_source(source.get(), flags, &error));
     if (!archive) {
         const int code = zip_error_code_zip(&error);
         zip_error_fini(&error);
         return ArchiveProblem(code, io);
     }
+    zip_source_keep(source.get());  // taken by the archive: the caller's still, after it is gone
     zip_error_fini(&error);
     return archive;
 }
