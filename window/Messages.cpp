@@ -92,9 +92,17 @@ QString WhatIsWrong(const Error& error) {
         case FormatProblem::BadChecksum: return Words::tr("its compressed data does not match its checksum");
         case FormatProblem::ChunkLengthWrong: return Words::tr("a chunk's stated length is not what the chunk holds");
         case FormatProblem::TotalSizeWrong:
-            return Words::tr("it says it holds %1 bytes, but holds %2").arg(error.requiredSize).arg(error.actualSize);
+            return Words::tr("it says it holds %1 bytes and really holds %2").arg(error.requiredSize).arg(error.actualSize);
         case FormatProblem::TooLarge:
             return Words::tr("it would decompress to more than %1 bytes, far more than a save state").arg(error.requiredSize);
+        case FormatProblem::UnknownMethod:
+            if (error.format == ContainerId::BsnesArchive)
+                return Words::tr("its slot is compressed or encrypted in a way this program does not know");
+            return Words::tr("it is compressed by method %1, which this program does not know (it reads method 8, "
+                             "deflate)")
+                .arg(error.actualSize);
+        case FormatProblem::UnknownConsole:
+            return Words::tr("it is a state of another console than the SNES (console %1)").arg(error.actualSize);
     }
     return Words::tr("its content is damaged");
 }
@@ -102,6 +110,34 @@ QString WhatIsWrong(const Error& error) {
 QString BadFormat(const Error& error) {
     return Words::tr("%1 has the header of a %2 file, but %3.")
         .arg(Quoted(error.path), Text(container::Describe(error.format).name), WhatIsWrong(error));
+}
+
+QString NotAState(const Error& error) {
+    return Words::tr("%1 looks like %2, not a save state of an emulator this program knows.")
+        .arg(Quoted(error.path), Text(container::LooksLike(error.looksLike)));
+}
+
+// The slots of an archive, as a message lists them: "Quick/Slot 1.bst", "Quick/Slot 2.bst".
+QString SlotList(const std::vector<std::string>& names) {
+    QStringList quoted;
+    for (const std::string& slot : names) quoted << QStringLiteral("\"%1\"").arg(QString::fromStdString(slot));
+    return quoted.join(QStringLiteral(", "));
+}
+
+// The slot chosen, or to choose, of an archive of slots, and what to do;
+// `nothing` says what a save did not do.
+QString SlotProblem(const Error& error, const QString& nothing = {}) {
+    const QString file = Quoted(error.path);
+    const QString then = nothing.isEmpty() ? QString() : QLatin1Char(' ') + nothing;
+    const QString choose = then + Words::tr(" Open it again and choose one of its slots.");
+    if (error.kind == ErrorKind::SlotNeeded)
+        return Words::tr("%1 holds several save states (%2), and none was chosen.").arg(file, SlotList(error.slotNames)) +
+               choose;
+    const QString slot = QString::fromStdString(error.block);
+    if (error.slotNames.empty())
+        return Words::tr("%1 holds no slots, so it has no slot \"%2\".").arg(file, slot) + then +
+               Words::tr(" Open it again to see what it holds now.");
+    return Words::tr("%1 has no slot \"%2\"; it holds %3.").arg(file, slot, SlotList(error.slotNames)) + choose;
 }
 
 // Who holds the lock a save or a load could not get.
@@ -160,6 +196,10 @@ QString LoadProblemText(const Error& error) {
         case ErrorKind::TooShort: return TooShort(error) + QLatin1Char(' ') + again;
         case ErrorKind::Locked: return LockedBy(error) + Words::tr(" Wait until it has finished, then open it again.");
         case ErrorKind::BadFormat: return BadFormat(error) + QLatin1Char(' ') + again;
+        case ErrorKind::NotAState:
+            return NotAState(error) + Words::tr(" It cannot be opened as a save state.") + QLatin1Char(' ') + again;
+        case ErrorKind::SlotNeeded:
+        case ErrorKind::NoSuchSlot: return SlotProblem(error);
         default: return Words::tr("Could not read %1: %2.").arg(file, Cause(error)) + QLatin1Char(' ') + again;
     }
 }
@@ -213,6 +253,9 @@ QString SaveProblemText(const Error& error) {
         case ErrorKind::Locked:
             return LockedBy(error) + QLatin1Char(' ') + nothing + Words::tr(" Wait until it has finished, then save again.");
         case ErrorKind::BadFormat: return BadFormat(error) + QLatin1Char(' ') + nothing;
+        case ErrorKind::NotAState: return NotAState(error) + QLatin1Char(' ') + nothing;
+        case ErrorKind::SlotNeeded:
+        case ErrorKind::NoSuchSlot: return SlotProblem(error, nothing);
         case ErrorKind::HardLinked:
             return Words::tr("%1 has %2 names (hard links), and a compressed state is saved as a new file, which "
                              "would replace it under this name only and leave the old state under the others. %3 "

@@ -3,17 +3,22 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 #include "EditorFields.h"
 #include "StateCodec.h"
 
 namespace vantrel {
 
+// Of an archive of slots, Load and Identify read the slot `slot` (none
+// names none, as for LoadState); Save writes into the slot `loaded` was
+// read from.
 class StateStore {
 public:
     virtual ~StateStore() = default;
-    virtual Result<FileIdentity> Load(const std::filesystem::path& path, EditorFields& fields) = 0;
-    virtual Result<FileIdentity> Identify(const std::filesystem::path& path) = 0;
+    virtual Result<FileIdentity> Load(const std::filesystem::path& path, EditorFields& fields,
+                                      std::string_view slot) = 0;
+    virtual Result<FileIdentity> Identify(const std::filesystem::path& path, std::string_view slot) = 0;
     virtual Result<Saved> Save(const std::filesystem::path& path, const EditorFields& fields,
                                const FileIdentity& loaded) = 0;
 };
@@ -21,10 +26,13 @@ public:
 // The state files themselves, through the codec.
 class CodecStore final : public StateStore {
 public:
-    Result<FileIdentity> Load(const std::filesystem::path& path, EditorFields& fields) override {
-        return LoadState(path, fields);
+    Result<FileIdentity> Load(const std::filesystem::path& path, EditorFields& fields,
+                              std::string_view slot) override {
+        return LoadState(path, fields, slot);
     }
-    Result<FileIdentity> Identify(const std::filesystem::path& path) override { return IdentifyState(path); }
+    Result<FileIdentity> Identify(const std::filesystem::path& path, std::string_view slot) override {
+        return IdentifyState(path, slot);
+    }
     Result<Saved> Save(const std::filesystem::path& path, const EditorFields& fields,
                        const FileIdentity& loaded) override {
         return SaveState(path, fields, loaded);

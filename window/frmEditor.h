@@ -139,6 +139,9 @@ private:
     void AcceptDropsOnTheWindow();
     bool PassFilesToTheWindow(QObject* watched, QEvent* event);
 
+    // The store's load of `path` into `fields`, under the busy pointer.
+    Result<FileIdentity> LoadWhileBusy(const std::filesystem::path& path, EditorFields& fields, std::string_view slot);
+
     std::unique_ptr<Messages> messages_ = std::make_unique<BoxMessages>();
     std::unique_ptr<StateStore> store_ = std::make_unique<CodecStore>();
     FileIdentity loaded_;  // of the file in OSdlg's FileName, as last read or written

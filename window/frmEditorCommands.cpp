@@ -18,6 +18,7 @@
 #include "Twips.h"
 #include "frmAbout.h"
 #include "frmEditor.h"
+#include "frmSlot.h"
 
 namespace vantrel {
 namespace {
@@ -72,13 +73,23 @@ void frmEditor::mnuFileOpen_Click() {
     OpenState(*chosen);
 }
 
-// A file becomes the save target only once it has been read.
+Result<FileIdentity> frmEditor::LoadWhileBusy(const std::filesystem::path& path, EditorFields& fields,
+                                              std::string_view slot) {
+    BusyPointer busy;
+    return store_->Load(path, fields, slot);
+}
+
+// A file becomes the save target only once it has been read. Of an
+// archive of several slots, the user picks one first; Cancel changes
+// nothing.
 void frmEditor::OpenState(const std::filesystem::path& path) {
     EditorFields fields = Fields();
-    auto loaded = [&] {
-        BusyPointer busy;
-        return store_->Load(path, fields);
-    }();
+    auto loaded = LoadWhileBusy(path, fields, {});
+    if (loaded.failed() && loaded.error().kind == ErrorKind::SlotNeeded) {
+        const std::optional<std::string> slot = frmSlot::Choose(this, path, loaded.error().slotNames);
+        if (!slot) return;
+        loaded = LoadWhileBusy(path, fields, *slot);
+    }
     if (loaded.skipped()) return;
     if (loaded.failed()) {
         messages_->Problem(this, LoadProblemText(loaded.error()));
@@ -173,10 +184,11 @@ void frmEditor::mnuFileSave_Click() {
             return;
         }
         if (!messages_->AskOverwrite(this, ChangedOnDiskText(path, saved.error().replaced))) return;
-        // Overwrite: the file as it is now is what the save checks against.
+        // Overwrite: the file as it is now, the same slot of an archive of
+        // slots, is what the save checks against.
         auto now = [&] {
             BusyPointer busy;
-            return store_->Identify(path);
+            return store_->Identify(path, against.format.slot);
         }();
         if (!now.ok()) {
             messages_->Problem(this, SaveProblemText(now.error()));

@@ -80,6 +80,7 @@ struct Kind {
     const char* name;
     const char* fixture;  // none: the tests' own ZSNES state
     const char* format;
+    const char* slot = nullptr;  // of an archive of slots
 };
 const Kind kKinds[] = {
     {"Zsnes", nullptr, "zsnes"},
@@ -88,6 +89,12 @@ const Kind kKinds[] = {
     {"BsnesSram", "bsnes-mercury-balanced-sram8.state", "bsnes"},
     {"RetroArchRzipSnes9x", "retroarch-snes9x.state", "rzip/retroarch/snes9x"},
     {"RetroArchRzipBsnes", "retroarch-bsnes-mercury-balanced.state", "rzip/retroarch/bsnes"},
+    {"Bsnes115Sram", "bsnes115-libretro-sram8.state", "bsnes115"},
+    {"BsnesSlot", "bsnes115-standalone-layout.bst", "bst/bsnes115"},
+    {"BsnesArchive", "bsnes115-standalone-layout.bsz", "bsz/bst/bsnes115", "Quick/Slot 1.bst"},
+    {"Mesen2", "mesen2-2.1.1.mss", "mesen2"},
+    {"RetroArchRzipMesenS", "retroarch-mesen-s.state", "rzip/retroarch/mesen-s"},
+    {"Snes9x2005", "snes9x2005-libretro.state", "snes9x2005"},
 };
 
 class ShowMatchesWindow : public ::testing::TestWithParam<Kind> {};
@@ -143,6 +150,10 @@ TEST_P(ShowMatchesWindow, EveryFieldAsTheWindowShowsIt) {
     // Besides the values, the kind of state the file is.
     EXPECT_EQ(json.value(QStringLiteral("format")).toString(), QLatin1String(kind.format));
     expectedKeys << QStringLiteral("format");
+    if (kind.slot) {
+        EXPECT_EQ(json.value(QStringLiteral("slot")).toString(), QLatin1String(kind.slot));
+        expectedKeys << QStringLiteral("slot");
+    }
     expectedKeys.sort();
     QStringList given = json.keys();
     given.sort();

@@ -128,13 +128,13 @@ private:
 // pointer was busy while it ran.
 class WatchingStore final : public StateStore {
 public:
-    Result<FileIdentity> Load(const std::filesystem::path& path, EditorFields& fields) override {
+    Result<FileIdentity> Load(const std::filesystem::path& path, EditorFields& fields, std::string_view slot) override {
         calls.push_back({"Load", PointerIsBusy()});
-        return codec_.Load(path, fields);
+        return codec_.Load(path, fields, slot);
     }
-    Result<FileIdentity> Identify(const std::filesystem::path& path) override {
+    Result<FileIdentity> Identify(const std::filesystem::path& path, std::string_view slot) override {
         calls.push_back({"Identify", PointerIsBusy()});
-        return codec_.Identify(path);
+        return codec_.Identify(path, slot);
     }
     Result<Saved> Save(const std::filesystem::path& path, const EditorFields& fields,
                        const FileIdentity& loaded) override {

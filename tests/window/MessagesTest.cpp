@@ -166,9 +166,38 @@ std::vector<WordingCase> WordingCases() {
     reader.holder = LockHolder::Reader;
     Error leased = Made(ErrorKind::Locked, std::make_error_code(std::errc::resource_unavailable_try_again));
     leased.holder = LockHolder::Unknown;
+    Error png = Made(ErrorKind::NotAState);
+    png.looksLike = Foreign::Png;
+    Error sqlite = Made(ErrorKind::NotAState);
+    sqlite.looksLike = Foreign::Sqlite;
+    Error slotGone = Made(ErrorKind::NoSuchSlot);
+    slotGone.block = "Quick/Slot 2.bst";
+    slotGone.slotNames = {"Quick/Slot 1.bst", "Quick/Slot 3.bst"};
+    Error noSlots = Made(ErrorKind::NoSuchSlot);
+    noSlots.block = "Quick/Slot 2.bst";
+    Error statedLength = Made(ErrorKind::BadFormat);
+    statedLength.format = ContainerId::Bsnes115;
+    statedLength.problem = FormatProblem::TotalSizeWrong;
+    statedLength.actualSize = 9000;
+    statedLength.requiredSize = 9100;
     const std::error_code edquot{EDQUOT, std::generic_category()};
     const QString file = QStringLiteral("\"/saves/slot.zst\"");
     return {
+        {"LoadNotAState", false, png,
+         file + " looks like a PNG image, not a save state of an emulator this program knows. It cannot be opened "
+                "as a save state. Choose a save-state file and open it again."},
+        {"SaveNotAState", true, sqlite,
+         file + " looks like an SQLite database, not a save state of an emulator this program knows. Nothing was "
+                "saved."},
+        {"SaveSlotGone", true, slotGone,
+         file + " has no slot \"Quick/Slot 2.bst\"; it holds \"Quick/Slot 1.bst\", \"Quick/Slot 3.bst\". Nothing "
+                "was saved. Open it again and choose one of its slots."},
+        {"SaveSlotsGone", true, noSlots,
+         file + " holds no slots, so it has no slot \"Quick/Slot 2.bst\". Nothing was saved. Open it again to see "
+                "what it holds now."},
+        {"LoadStatedLength", false, statedLength,
+         file + " has the header of a bsnes 115 file, but it says it holds 9100 bytes and really holds 9000. "
+                "Choose a save-state file and open it again."},
         {"LoadBadFormat", false, missingRam,
          file + " has the header of a Snes9x file, but it has no block RAM. Choose a save-state file and open it again."},
         {"SaveBadFormat", true, wrongSize,

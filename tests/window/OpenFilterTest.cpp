@@ -20,6 +20,7 @@ const QString kZsnes = QStringLiteral("Zsnes Save State");
 const QString kSnes9x = QStringLiteral("Snes9x Save State");
 const QString kRetroArch = QStringLiteral("RetroArch Save State");
 const QString kBsnes = QStringLiteral("bsnes Save State");
+const QString kMesen2 = QStringLiteral("Mesen2 Save State");
 const QString kEveryState = QStringLiteral("All Save States");
 const QString kAllFiles = QStringLiteral("All Files");
 
@@ -40,7 +41,7 @@ std::vector<Entry> Entries(const QString& filter) {
 TEST(OpenFilterTest, EntriesInTheDialogsOrder) {
     std::vector<QString> descriptions;
     for (const Entry& entry : Entries(OpenFilter())) descriptions.push_back(entry.description);
-    EXPECT_EQ(descriptions, (std::vector<QString>{kZsnes, kSnes9x, kRetroArch, kBsnes, kEveryState, kAllFiles}));
+    EXPECT_EQ(descriptions, (std::vector<QString>{kZsnes, kSnes9x, kRetroArch, kBsnes, kMesen2, kEveryState, kAllFiles}));
     // The window's default entry, word for word as it always was.
     EXPECT_TRUE(OpenFilter().startsWith(QStringLiteral("Zsnes Save State|*.zs*|")));
     EXPECT_TRUE(OpenFilter().endsWith(QStringLiteral("All Files|*|")));
@@ -76,8 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Named{"game.oops", "Snes9x Save State"}, Named{"game.state", "RetroArch Save State"},
                       Named{"game.state3", "RetroArch Save State"},
                       Named{"game.state.auto", "RetroArch Save State"}, Named{"state-1.bsa", "bsnes Save State"},
+                      Named{"game.bst", "bsnes Save State"}, Named{"Game.BSZ", "bsnes Save State"},
+                      Named{"game_1.mss", "Mesen2 Save State"}, Named{"GAME_10.MSS", "Mesen2 Save State"},
                       Named{"notes.txt", nullptr}, Named{"game.010", nullptr}, Named{"game.srm", nullptr},
-                      Named{"game.state.png", nullptr}, Named{"game.000.bak", nullptr}),
+                      Named{"game.state.png", nullptr}, Named{"game.000.bak", nullptr},
+                      Named{"game.bsz.zip", nullptr}, Named{"game.ms", nullptr}),
     [](const ::testing::TestParamInfo<Named>& info) {
         std::string name;
         for (const char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';

@@ -63,11 +63,13 @@ public:
 // The codec, counting the loads.
 class CountingStore final : public StateStore {
 public:
-    Result<FileIdentity> Load(const std::filesystem::path& path, EditorFields& fields) override {
+    Result<FileIdentity> Load(const std::filesystem::path& path, EditorFields& fields, std::string_view slot) override {
         ++loads;
-        return codec_.Load(path, fields);
+        return codec_.Load(path, fields, slot);
     }
-    Result<FileIdentity> Identify(const std::filesystem::path& path) override { return codec_.Identify(path); }
+    Result<FileIdentity> Identify(const std::filesystem::path& path, std::string_view slot) override {
+        return codec_.Identify(path, slot);
+    }
     Result<Saved> Save(const std::filesystem::path& path, const EditorFields& fields,
                        const FileIdentity& loaded) override {
         return codec_.Save(path, fields, loaded);
@@ -238,7 +240,8 @@ struct StateName {
 const StateName kStateNames[] = {{"Zsnes", "game.zst"},          {"Snes9xSlot", "game.000"},
                                  {"Snes9xNamed", "game.frz"},    {"RetroArch", "game.state"},
                                  {"RetroArchSlot", "game.state3"}, {"RetroArchAuto", "game.state.auto"},
-                                 {"Bsnes", "state-1.bsa"}};
+                                 {"Bsnes", "state-1.bsa"},       {"BsnesSlot", "game.bst"},
+                                 {"BsnesArchive", "game.bsz"},   {"Mesen2", "game_1.mss"}};
 
 class DroppedStateFile : public OpenStateTest, public ::testing::WithParamInterface<StateName> {};
 
