@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "FileAccessPlatform.h"
 
@@ -23,10 +24,14 @@ constexpr Calls kSystemCalls{.open = platform::Open,
                              .tryLock = platform::TryLock,
                              .close = platform::Close,
                              .pathStatus = platform::PathStatus,
+                             .createUnnamed = platform::CreateUnnamed,
+                             .linkUnnamed = platform::LinkUnnamed,
                              .createBeside = platform::CreateBeside,
+                             .copyAttributes = platform::CopyAttributes,
                              .setPermissions = platform::SetPermissions,
                              .setOwner = platform::SetOwner,
                              .rename = platform::Rename,
+                             .exchange = platform::Exchange,
                              .remove = platform::Remove,
                              .flushFolder = platform::FlushFolder,
                              .resolve = platform::Resolve,
@@ -34,6 +39,15 @@ constexpr Calls kSystemCalls{.open = platform::Open,
                              .pause = Pause,
                              .lockWait = std::chrono::milliseconds(2000),
                              .lockRetry = std::chrono::milliseconds(20)};
+
+// The names in a folder; none where it cannot be read.
+std::vector<std::filesystem::path> NamesIn(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename());
+    return names;
+}
 
 // The table the layer uses: the system's, or one a test put in place.
 constinit const Calls* active = &kSystemCalls;
@@ -66,14 +80,25 @@ std::error_code File::Open(const std::filesystem::path& path, Access access, Fil
     return {};
 }
 
-std::error_code File::CreateBeside(const std::filesystem::path& folder, const std::filesystem::path& name, File& file,
-                                   std::filesystem::path& made) {
+std::error_code File::CreateNew(const std::filesystem::path& folder, File& file, std::filesystem::path& made) {
     NativeHandle handle = 0;
-    if (auto ec = active->createBeside(folder, name, handle, made)) return ec;
+    made.clear();
+    auto ec = active->createUnnamed(folder, handle);
+    if (ec == std::errc::operation_not_supported) ec = active->createBeside(folder, handle, made);
+    if (ec) return ec;
     file = File();
     file.handle_ = handle;
     file.open_ = true;
     return {};
+}
+
+std::error_code File::GiveName(const std::filesystem::path& folder, std::filesystem::path& made) const {
+    if (!made.empty()) return {};
+    return active->linkUnnamed(handle_, folder, made);
+}
+
+std::error_code File::CopyAttributes(const File& to, std::string& which) const {
+    return active->copyAttributes(handle_, to.handle_, which);
 }
 
 std::error_code File::Status(FileStatus& status) const { return active->status(handle_, status); }
@@ -152,7 +177,33 @@ std::error_code Rename(const std::filesystem::path& from, const std::filesystem:
     return active->rename(from, to);
 }
 
+std::error_code Exchange(const std::filesystem::path& a, const std::filesystem::path& b) {
+    return active->exchange(a, b);
+}
+
 std::error_code Remove(const std::filesystem::path& path) { return active->remove(path); }
+
+bool IsNewFileName(const std::filesystem::path& name) {
+    const std::string text = name.string();
+    const std::size_t tail = kNewFilePrefix.size() + kNewFileEnding;
+    if (text.size() == tail && text.starts_with(kNewFilePrefix)) return true;
+    // Earlier versions: ".<state>" before the same ending.
+    return text.size() > tail + 1 && text.front() == '.' &&
+           std::string_view(text).substr(text.size() - tail, kNewFilePrefix.size()) == kNewFilePrefix;
+}
+
+void RemoveLeftovers(const std::filesystem::path& folder) {
+    for (const std::filesystem::path& name : NamesIn(folder)) {
+        if (!IsNewFileName(name)) continue;
+        // A save under way holds its new file locked.
+        File file;
+        bool held = false;
+        if (File::Open(folder / name, Access::Read, file) || file.TryLock(LockKind::Exclusive, held) || !held) continue;
+        FileStatus status;
+        if (file.Status(status) || status.kind != FileKind::Regular) continue;
+        (void)Remove(folder / name);
+    }
+}
 
 std::error_code FlushFolder(const std::filesystem::path& folder) { return active->flushFolder(folder); }
 

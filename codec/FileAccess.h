@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "Result.h"
@@ -54,16 +56,30 @@ struct Calls {
     std::error_code (*close)(NativeHandle handle);
     // What the path names now, following symbolic links as open does.
     std::error_code (*pathStatus)(const std::filesystem::path& path, FileStatus& status);
-    // A new, empty file in `folder`, named after `name` with an ending no
-    // other file has (created exclusively, readable and writable by its
-    // owner only), open for writing; `made` is its path.
-    std::error_code (*createBeside)(const std::filesystem::path& folder, const std::filesystem::path& name,
-                                    NativeHandle& handle, std::filesystem::path& made);
+    // A new, empty file in `folder` with no name yet, open for writing and
+    // readable and writable by its owner only: a crash leaves nothing of it.
+    // operation_not_supported where the system or the file system has none.
+    std::error_code (*createUnnamed)(const std::filesystem::path& folder, NativeHandle& handle);
+    // Gives a file made by createUnnamed a name in `folder`, of the form
+    // NewFileName() says; `made` is its path.
+    std::error_code (*linkUnnamed)(NativeHandle handle, const std::filesystem::path& folder,
+                                   std::filesystem::path& made);
+    // A new, empty file in `folder`, of the form NewFileName() says with an
+    // ending no other file has (created exclusively, readable and writable
+    // by its owner only), open for writing; `made` is its path.
+    std::error_code (*createBeside)(const std::filesystem::path& folder, NativeHandle& handle,
+                                    std::filesystem::path& made);
+    // The extended attributes of one open file (access control lists among
+    // them) given to another; `which` names the one that could not be.
+    std::error_code (*copyAttributes)(NativeHandle from, NativeHandle to, std::string& which);
     std::error_code (*setPermissions)(NativeHandle handle, std::uint32_t permissions);
     // Where the system allows it (operation_not_permitted where it does not).
     std::error_code (*setOwner)(NativeHandle handle, std::uint32_t owner, std::uint32_t group);
     // Puts `from` in the place of `to` in one step: `to` names either file, never none.
     std::error_code (*rename)(const std::filesystem::path& from, const std::filesystem::path& to);
+    // Swaps the files the two paths name, in one step; operation_not_supported
+    // where the system or the file system cannot.
+    std::error_code (*exchange)(const std::filesystem::path& a, const std::filesystem::path& b);
     std::error_code (*remove)(const std::filesystem::path& path);
     // Flushes the folder's list of names to the disk, as after a rename.
     std::error_code (*flushFolder)(const std::filesystem::path& folder);
@@ -103,9 +119,22 @@ void ReportFileSizeLimitAsError();
 std::error_code PathStatus(const std::filesystem::path& path, FileStatus& status);
 
 std::error_code Rename(const std::filesystem::path& from, const std::filesystem::path& to);
+std::error_code Exchange(const std::filesystem::path& a, const std::filesystem::path& b);
 std::error_code Remove(const std::filesystem::path& path);
 std::error_code FlushFolder(const std::filesystem::path& folder);
 std::error_code Resolve(const std::filesystem::path& path, std::filesystem::path& resolved);
+
+// The names of the new files a whole-file save makes: a fixed beginning
+// and six characters, whatever the state's own name; `IsNewFileName`
+// tells such a name (and those of earlier versions, `.<state>.vantrel-`
+// and six characters) from any other.
+inline constexpr std::string_view kNewFilePrefix = ".vantrel-";
+inline constexpr std::size_t kNewFileEnding = 6;
+bool IsNewFileName(const std::filesystem::path& name);
+
+// Removes, from `folder`, the new files of whole-file saves that a crash
+// left behind: those no process holds locked. Best effort: nothing to report.
+void RemoveLeftovers(const std::filesystem::path& folder);
 
 // An open file, closed when it goes out of scope.
 class File {
@@ -118,9 +147,13 @@ public:
     // Opens without waiting for anything: a pipe, a device or a folder
     // opens (and is then told apart by Status()) where the system allows.
     static std::error_code Open(const std::filesystem::path& path, Access access, File& file);
-    // A new file beside others in `folder`, as Calls::createBeside makes it.
-    static std::error_code CreateBeside(const std::filesystem::path& folder, const std::filesystem::path& name,
-                                        File& file, std::filesystem::path& made);
+    // A new file in `folder`, as Calls::createUnnamed or, where there is
+    // none, Calls::createBeside makes it; `made` empty while it has no name.
+    static std::error_code CreateNew(const std::filesystem::path& folder, File& file, std::filesystem::path& made);
+    // A name for a file CreateNew made without one; none to do otherwise.
+    std::error_code GiveName(const std::filesystem::path& folder, std::filesystem::path& made) const;
+    // This file's extended attributes given to `to`.
+    std::error_code CopyAttributes(const File& to, std::string& which) const;
 
     std::error_code Status(FileStatus& status) const;
     // Exactly out.size() bytes from `offset`; `done` fewer at the end of the file.

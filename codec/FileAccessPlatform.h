@@ -17,8 +17,12 @@ std::error_code SetModified(NativeHandle handle, std::int64_t modifiedNs);
 std::error_code TryLock(NativeHandle handle, LockKind kind, bool& held);
 std::error_code Close(NativeHandle handle);
 std::error_code PathStatus(const std::filesystem::path& path, FileStatus& status);
-std::error_code CreateBeside(const std::filesystem::path& folder, const std::filesystem::path& name,
-                             NativeHandle& handle, std::filesystem::path& made);
+std::error_code CreateUnnamed(const std::filesystem::path& folder, NativeHandle& handle);
+std::error_code LinkUnnamed(NativeHandle handle, const std::filesystem::path& folder, std::filesystem::path& made);
+std::error_code CreateBeside(const std::filesystem::path& folder, NativeHandle& handle, std::filesystem::path& made);
+std::error_code CopyAttributes(NativeHandle from, NativeHandle to, std::string& which);
+std::error_code Exchange(const std::filesystem::path& a, const std::filesystem::path& b);
+
 std::error_code SetPermissions(NativeHandle handle, std::uint32_t permissions);
 std::error_code SetOwner(NativeHandle handle, std::uint32_t owner, std::uint32_t group);
 std::error_code Rename(const std::filesystem::path& from, const std::filesystem::path& to);

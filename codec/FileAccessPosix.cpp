@@ -4,13 +4,17 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "FileAccessPlatform.h"
 
@@ -118,11 +122,49 @@ std::error_code Flush(NativeHandle handle) {
     return {};
 }
 
-// A hidden name beside the file's, ".name.vantrel-" and six characters
-// mkostemp picks: O_CREAT | O_EXCL, mode 0600, here with O_CLOEXEC.
-std::error_code CreateBeside(const std::filesystem::path& folder, const std::filesystem::path& name,
-                             NativeHandle& handle, std::filesystem::path& made) {
-    std::string pattern = (folder / ("." + name.native() + ".vantrel-XXXXXX")).native();
+// O_TMPFILE: a file with no name in the folder, mode 0600.
+std::error_code CreateUnnamed(const std::filesystem::path& folder, NativeHandle& handle) {
+#if defined(O_TMPFILE)
+    int fd = -1;
+    do {
+        fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+        handle = fd;
+        return {};
+    }
+    // Kernels and file systems without it say so in one of these ways.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) return LastError();
+#else
+    (void)folder;
+    (void)handle;
+#endif
+    return std::make_error_code(std::errc::operation_not_supported);
+}
+
+// The new file's name: the fixed beginning and six random characters,
+// tried until one is free; linkat never replaces a file. The unnamed file
+// is reached through /proc.
+std::error_code LinkUnnamed(NativeHandle handle, const std::filesystem::path& folder, std::filesystem::path& made) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    const std::string source = "/proc/self/fd/" + std::to_string(Fd(handle));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name(kNewFilePrefix);
+        for (std::size_t k = 0; k < kNewFileEnding; ++k) name += kLetters[random() % (sizeof kLetters - 1)];
+        const std::filesystem::path path = folder / name;
+        if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            made = path;
+            return {};
+        }
+        if (errno != EEXIST) return LastError();
+    }
+    return std::make_error_code(std::errc::file_exists);
+}
+
+// mkostemp: O_CREAT | O_EXCL, mode 0600, here with O_CLOEXEC.
+std::error_code CreateBeside(const std::filesystem::path& folder, NativeHandle& handle, std::filesystem::path& made) {
+    std::string pattern = (folder / (std::string(kNewFilePrefix) + std::string(kNewFileEnding, 'X'))).native();
     int fd = -1;
     do {
         fd = ::mkostemp(pattern.data(), O_CLOEXEC);
@@ -130,6 +172,43 @@ std::error_code CreateBeside(const std::filesystem::path& folder, const std::fil
     if (fd < 0) return LastError();
     handle = fd;
     made = pattern;
+    return {};
+}
+
+// Every attribute but the security labels, which the system gives the new
+// file itself; access control lists are the system.posix_acl_* ones.
+std::error_code CopyAttributes(NativeHandle from, NativeHandle to, std::string& which) {
+    std::vector<char> names;
+    for (;;) {
+        const ssize_t size = ::flistxattr(Fd(from), nullptr, 0);
+        if (size < 0) return errno == ENOTSUP ? std::error_code() : LastError();
+        if (size == 0) return {};
+        names.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::flistxattr(Fd(from), names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE) return LastError();  // grown meanwhile: ask again
+    }
+    std::vector<char> value;
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name(names.data() + at);
+        at += name.size() + 1;
+        if (name.empty() || name.starts_with("security.")) continue;
+        const ssize_t size = ::fgetxattr(Fd(from), name.c_str(), nullptr, 0);
+        if (size < 0) {
+            if (errno == ENODATA) continue;  // removed meanwhile
+            which = name;
+            return LastError();
+        }
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::fgetxattr(Fd(from), name.c_str(), value.data(), value.size());
+        if (got < 0 || ::fsetxattr(Fd(to), name.c_str(), value.data(), static_cast<std::size_t>(got), 0) != 0) {
+            which = name;
+            return LastError();
+        }
+    }
     return {};
 }
 
@@ -146,6 +225,18 @@ std::error_code SetOwner(NativeHandle handle, std::uint32_t owner, std::uint32_t
 std::error_code Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) return LastError();
     return {};
+}
+
+// renameat2 with RENAME_EXCHANGE, where the kernel and the file system have it.
+std::error_code Exchange(const std::filesystem::path& a, const std::filesystem::path& b) {
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return LastError();
+#else
+    (void)a;
+    (void)b;
+#endif
+    return std::make_error_code(std::errc::operation_not_supported);
 }
 
 std::error_code Remove(const std::filesystem::path& path) {

@@ -124,14 +124,23 @@ std::error_code PathStatus(const std::filesystem::path& path, FileStatus& status
     return ec;
 }
 
-// A hidden name beside the file's, ".name.vantrel-" and a number no file
-// there has yet (CREATE_NEW fails on one that exists).
-std::error_code CreateBeside(const std::filesystem::path& folder, const std::filesystem::path& name,
-                             NativeHandle& handle, std::filesystem::path& made) {
+// No unnamed files on Windows: the new file has its name from the start.
+std::error_code CreateUnnamed(const std::filesystem::path&, NativeHandle&) {
+    return std::make_error_code(std::errc::operation_not_supported);
+}
+std::error_code LinkUnnamed(NativeHandle, const std::filesystem::path&, std::filesystem::path&) {
+    return std::make_error_code(std::errc::operation_not_supported);
+}
+
+// A hidden name, the fixed beginning and a number no file there has yet
+// (CREATE_NEW fails on one that exists).
+std::error_code CreateBeside(const std::filesystem::path& folder, NativeHandle& handle, std::filesystem::path& made) {
     const unsigned long long seed = ::GetTickCount64() ^ (static_cast<unsigned long long>(::GetCurrentProcessId()) << 20);
     for (unsigned k = 0; k < 100; ++k) {
+        std::wstring ending = std::to_wstring((seed + k) % 1000000ULL);
+        ending.insert(0, kNewFileEnding - ending.size(), L'0');
         const std::filesystem::path path =
-            folder / (L"." + name.native() + L".vantrel-" + std::to_wstring((seed + k) % 1000000007ULL));
+            folder / (std::filesystem::path(std::string(kNewFilePrefix)).native() + ending);
         const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                           CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
@@ -144,6 +153,9 @@ std::error_code CreateBeside(const std::filesystem::path& folder, const std::fil
     return std::make_error_code(std::errc::file_exists);
 }
 
+// The new file takes its access list from the folder it is in.
+std::error_code CopyAttributes(NativeHandle, NativeHandle, std::string&) { return {}; }
+
 // The new file takes its permissions from the folder it is in, as
 // Windows gives them; there is no mode or owner to copy.
 std::error_code SetPermissions(NativeHandle, std::uint32_t) { return {}; }
@@ -152,6 +164,10 @@ std::error_code SetOwner(NativeHandle, std::uint32_t, std::uint32_t) { return {}
 std::error_code Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return LastError();
     return {};
+}
+
+std::error_code Exchange(const std::filesystem::path&, const std::filesystem::path&) {
+    return std::make_error_code(std::errc::operation_not_supported);
 }
 
 std::error_code Remove(const std::filesystem::path& path) {

@@ -148,6 +148,9 @@ struct Error {
     std::string block;                        // BadFormat: the block's name, where it names one; NoSuchSlot: the slot
     Foreign looksLike = Foreign::Zip;         // NotAState
     std::vector<std::string> slotNames;       // SlotNeeded, NoSuchSlot: the slots the file holds
+    // WriteFailed: the extended attribute (an access control list among
+    // them) that could not be given to the new file of a whole-file save
+    std::string attribute;
 };
 
 // The path was empty, so the call did nothing at all.

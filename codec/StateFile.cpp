@@ -205,10 +205,31 @@ Error RollBackAfterClose(const std::filesystem::path& path, const sys::FileStatu
 
 }  // namespace
 
+namespace {
+
+// How often a command with no identity of the file opens it again, when
+// another save replaced the file while it waited for the lock.
+constexpr int kReopens = 8;
+
+// Opens and locks the file the path names once the lock is had: a save
+// that went first by a rename has put a new file in the place of the one
+// the wait began on.
+std::optional<Error> OpenLatest(const std::filesystem::path& path, sys::Access access, File& file,
+                                sys::FileStatus& status) {
+    for (int attempt = 0;; ++attempt) {
+        if (auto error = OpenChecked(path, access, file, status)) return error;
+        if (PathNames(path, status)) return std::nullopt;
+        if (attempt == kReopens) return Replaced(ErrorKind::ChangedSinceOpened, path);
+        (void)file.Close();
+    }
+}
+
+}  // namespace
+
 Result<FileIdentity> ReadState(const std::filesystem::path& path, std::string_view slot) {
     File file;
     sys::FileStatus status;
-    if (auto error = OpenChecked(path, sys::Access::Read, file, status)) return *error;
+    if (auto error = OpenLatest(path, sys::Access::Read, file, status)) return *error;
     auto found = Recognise(path, file, status, slot);
     if (!found.ok()) return found.error();
     return NoteIdentity(path, file, status, found.value());
@@ -263,6 +284,13 @@ Result<FileIdentity> WriteInPlace(const std::filesystem::path& path, File& file,
     if (auto error = CheckUnchanged(path, file, loaded, image)) return *error;
     image.after.assign(image.before.get(), image.before.get() + image.length);
     ApplyPatches(patches, image.first, image.after);
+    // Patches that change nothing leave the file as it is, its time too.
+    if (std::equal(image.after.begin(), image.after.end(), image.before.get())) {
+        FileIdentity same{before.device, before.inode, before.size, before.modifiedNs, loaded.format, loaded.spanOffset, {}};
+        const auto span = image.SpanAfter();
+        same.span.assign(span.begin(), span.end());
+        return same;
+    }
 
     // From the first write on, a failure puts the old bytes back.
     Written written{runs, image, before.modifiedNs, {}};
@@ -306,29 +334,36 @@ Result<FileIdentity> WriteInPlace(const std::filesystem::path& path, File& file,
 
 // ---- Files written whole ---------------------------------------------------
 
-// The new copy of a file written whole, in the file's folder; removed
-// again unless it has taken the file's place.
+// The new copy of a file written whole, in the file's folder: without a
+// name until it is whole on the disk, where the system allows, so that a
+// crash before leaves nothing of it; locked while it is written, so that
+// no other save takes it for what a crash left. Removed again unless it
+// has taken the file's place.
 class NewCopy {
 public:
     NewCopy() = default;
     ~NewCopy() {
-        if (path_.empty()) return;
         (void)file_.Close();
-        (void)sys::Remove(path_);
+        if (!path_.empty()) (void)sys::Remove(path_);
     }
     NewCopy(const NewCopy&) = delete;
     NewCopy& operator=(const NewCopy&) = delete;
 
-    std::error_code Create(const std::filesystem::path& beside) {
-        return File::CreateBeside(beside.parent_path(), beside.filename(), file_, path_);
+    std::error_code Create(const std::filesystem::path& folder) {
+        folder_ = folder;
+        if (auto ec = File::CreateNew(folder, file_, path_)) return ec;
+        bool held = false;
+        return file_.TryLock(sys::LockKind::Exclusive, held);
     }
+    std::error_code Name() { return file_.GiveName(folder_, path_); }
     File& file() { return file_; }
     const std::filesystem::path& path() const { return path_; }
-    // It is the file now: nothing to remove.
-    void Placed() { path_.clear(); }
+    // It is the file now, or holds another program's: not to be removed.
+    void Keep() { path_.clear(); }
 
 private:
     File file_;
+    std::filesystem::path folder_;
     std::filesystem::path path_;
 };
 
@@ -343,20 +378,55 @@ Error FolderError(const std::filesystem::path& path, std::error_code ec) {
     return Error(ErrorKind::WriteFailed, path, ec);
 }
 
-// Writes the compressed file again, whole, with the patches (at work-RAM
-// addresses) in the data it holds: into a new file beside it, flushed,
-// which a rename puts in its place once the file, under the lock, is
-// still the one that was read. Until then a failure removes the new file
-// and leaves the old one as it was; a crash leaves one of the two, whole.
-// A path through symbolic links replaces the file they lead to.
+// Whether the patches change any byte of the data, from `workRam` on.
+bool Changes(const Patches& patches, std::span<const std::uint8_t> data) {
+    return std::any_of(patches.begin(), patches.end(),
+                       [&](const Patch& patch) { return data[patch.offset] != patch.value; });
+}
+
+// Whether `named` is the file that was read, as its descriptor found it.
+bool SameFile(const sys::FileStatus& named, const sys::FileStatus& before) {
+    return named.device == before.device && named.inode == before.inode && named.size == before.size &&
+           named.modifiedNs == before.modifiedNs;
+}
+
+// Puts the new file in the place of the file that was read. Where the
+// system swaps two names in one step, the file that comes out must be the
+// one that was read: another program's, put there in the last moment,
+// goes back. Elsewhere a rename.
+std::optional<Error> Place(const std::filesystem::path& path, const std::filesystem::path& real, NewCopy& copy,
+                           const sys::FileStatus& before) {
+    const auto ec = sys::Exchange(copy.path(), real);
+    if (ec == std::errc::operation_not_supported) {
+        if (auto renamed = sys::Rename(copy.path(), real)) return Error(ErrorKind::WriteFailed, path, renamed);
+        copy.Keep();
+        return std::nullopt;
+    }
+    if (ec) return Error(ErrorKind::WriteFailed, path, ec);
+    sys::FileStatus out;
+    if (!sys::PathStatus(copy.path(), out) && SameFile(out, before)) {
+        (void)sys::Remove(copy.path());  // the old state, which the path no longer names
+        copy.Keep();
+        return std::nullopt;
+    }
+    if (sys::Exchange(copy.path(), real)) {
+        // The path holds the new state, and the other program's file has
+        // the new file's name: it stays.
+        copy.Keep();
+        return Replaced(ErrorKind::ChangedWhileSaving, path);
+    }
+    return Replaced(ErrorKind::ChangedSinceOpened, path);
+}
+
+// Writes the file again, whole, with the patches (at work-RAM addresses)
+// in the data it holds: into a new file beside it, flushed, which takes
+// its place once the file, under the lock, is still the one that was
+// read. Until then a failure removes the new file and leaves the old one
+// as it was; a crash leaves one of the two, whole. A path through
+// symbolic links replaces the file they lead to. Patches that change
+// nothing leave the file as it is.
 Result<FileIdentity> WriteWhole(const std::filesystem::path& path, const File& file, const sys::FileStatus& before,
                                 const Patches& patches, const FileIdentity& loaded, container::Found found) {
-    // The file's other names would keep the old file.
-    if (before.links > 1) {
-        Error error(ErrorKind::HardLinked, path);
-        error.actualSize = before.links;
-        return error;
-    }
     std::vector<std::uint8_t>& inside = found.inside;
     const std::uint64_t workRam = found.format.workRam;
     const std::uint64_t at = workRam + fieldmap::kBlockFirst;
@@ -367,7 +437,22 @@ Result<FileIdentity> WriteWhole(const std::filesystem::path& path, const File& f
         return Error(ErrorKind::ChangedSinceOpened, path);
     for (const Patch& patch : patches)
         if (workRam + patch.offset >= inside.size()) return TooShort(path, inside.size(), workRam + patch.offset + 1);
-    ApplyPatches(patches, 0, std::span(inside).subspan(static_cast<std::size_t>(workRam)));
+    const auto data = std::span(inside).subspan(static_cast<std::size_t>(workRam));
+    const auto identity = [&](const sys::FileStatus& status) {
+        FileIdentity after{status.device, status.inode, status.size, status.modifiedNs, std::move(found.format), at, {}};
+        after.span.assign(inside.begin() + static_cast<std::ptrdiff_t>(at),
+                          inside.begin() + static_cast<std::ptrdiff_t>(at + fieldmap::kBlockLength));
+        return after;
+    };
+    if (!Changes(patches, data)) return identity(before);
+
+    // The file's other names would keep the old file.
+    if (before.links > 1) {
+        Error error(ErrorKind::HardLinked, path);
+        error.actualSize = before.links;
+        return error;
+    }
+    ApplyPatches(patches, 0, data);
     auto encoded = container::Encode(found);
     if (encoded.failed()) {
         Error error = encoded.error();
@@ -378,17 +463,24 @@ Result<FileIdentity> WriteWhole(const std::filesystem::path& path, const File& f
     std::filesystem::path real;
     if (auto ec = sys::Resolve(path, real)) return Error(ErrorKind::WriteFailed, path, ec);
     NewCopy copy;
-    if (auto ec = copy.Create(real)) return FolderError(path, ec);
+    if (auto ec = copy.Create(real.parent_path())) return FolderError(path, ec);
     // The owner and group where the system lets this process give them.
     File& out = copy.file();
     if (auto ec = out.SetOwner(before.owner, before.group); ec && ec != std::errc::operation_not_permitted)
         return Error(ErrorKind::WriteFailed, path, ec);
     if (auto ec = out.SetPermissions(before.permissions)) return Error(ErrorKind::WriteFailed, path, ec);
+    std::string attribute;
+    if (auto ec = file.CopyAttributes(out, attribute)) {
+        Error error(ErrorKind::WriteFailed, path, ec);
+        error.attribute = std::move(attribute);
+        return error;
+    }
     std::size_t done = 0;
     if (auto ec = out.WriteAt(0, encoded.value(), done)) return Error(ErrorKind::WriteFailed, path, ec);
     if (auto ec = out.Flush()) return Error(ErrorKind::WriteFailed, path, ec);
     sys::FileStatus written;
     if (auto ec = out.Status(written)) return Error(ErrorKind::WriteFailed, path, ec);
+    if (auto ec = copy.Name()) return FolderError(path, ec);
     if (auto ec = out.Close()) return Error(ErrorKind::WriteFailed, path, ec);
 
     // Locks bind only programs that take them: the file is checked once
@@ -400,17 +492,13 @@ Result<FileIdentity> WriteWhole(const std::filesystem::path& path, const File& f
         return Replaced(ErrorKind::ChangedSinceOpened, path);
     if (now.size != before.size || now.modifiedNs != before.modifiedNs) return Error(ErrorKind::ChangedSinceOpened, path);
 
-    if (auto ec = sys::Rename(copy.path(), real)) return Error(ErrorKind::WriteFailed, path, ec);
-    copy.Placed();
+    if (auto error = Place(path, real, copy, before)) return *error;
     // The path names the new file, whole and on the disk. A folder whose
     // names cannot be flushed leaves open only which of the two files,
     // each whole, a crash would keep: nothing to report, or to undo.
     (void)sys::FlushFolder(real.parent_path());
-
-    FileIdentity after{written.device, written.inode, written.size, written.modifiedNs, std::move(found.format), at, {}};
-    after.span.assign(inside.begin() + static_cast<std::ptrdiff_t>(at),
-                      inside.begin() + static_cast<std::ptrdiff_t>(at + fieldmap::kBlockLength));
-    return after;
+    sys::RemoveLeftovers(real.parent_path());
+    return identity(written);
 }
 
 }  // namespace
@@ -419,7 +507,9 @@ Result<FileIdentity> WriteState(const std::filesystem::path& path, Patches patch
                                 std::string_view slot) {
     File file;
     sys::FileStatus before;
-    if (auto error = OpenChecked(path, sys::Access::ReadWrite, file, before)) return *error;
+    if (auto error = loaded ? OpenChecked(path, sys::Access::ReadWrite, file, before)
+                            : OpenLatest(path, sys::Access::ReadWrite, file, before))
+        return *error;
     // What the file is now comes first: a file cut short since it was read
     // is reported as that.
     auto found = Recognise(path, file, before, loaded ? std::string_view(loaded->format.slot) : slot);
@@ -427,8 +517,6 @@ Result<FileIdentity> WriteState(const std::filesystem::path& path, Patches patch
     if (loaded) {
         if (auto error = CheckSameFile(path, before, *loaded)) return *error;
         if (found.value().format != loaded->format) return Error(ErrorKind::ChangedSinceOpened, path);
-    } else if (!PathNames(path, before)) {
-        return Replaced(ErrorKind::ChangedSinceOpened, path);
     }
 
     // Without a load before, the file as it is now, under this lock, is

@@ -244,20 +244,42 @@ TEST_P(ContainerContract, AWholeSaveWritesOnlyTheFieldTable) {
         }
 }
 
-TEST_P(ContainerContract, ASaveOfTheValuesItHoldsLeavesEveryByteAsItWas) {
-    // Every text field and list written with what it showed: for a
-    // compressed file, the encoder deflates as the emulator did, where it
-    // is zlib.
-    const Kind& kind = GetParam();
-    Opened o(kind);
-    ASSERT_TRUE(o.loaded.ok());
+// The fields a save writes that hold what the file holds: every text
+// field, and every list that has a selection.
+FieldSelection AsLoaded(const EditorFields& fields) {
     FieldSelection what;
     for (const FieldRef& field : FieldSelection::Everything().fields)
         if (std::holds_alternative<TextFieldRef>(field) ||
-            (o.fields.*fieldmap::kEquipmentRuns[std::get<SlotRef>(field).run].lists)[static_cast<std::size_t>(
+            (fields.*fieldmap::kEquipmentRuns[std::get<SlotRef>(field).run].lists)[static_cast<std::size_t>(
                 std::get<SlotRef>(field).slot)])
             what.fields.push_back(field);
-    const auto saved = SaveState(o.file, o.fields, what, &o.identity);
+    return what;
+}
+
+TEST_P(ContainerContract, ASaveOfTheValuesItHoldsLeavesTheFileAsItWas) {
+    // Nothing changes, so nothing is written: the same file, every byte.
+    Opened o(GetParam());
+    ASSERT_TRUE(o.loaded.ok());
+    const auto saved = SaveState(o.file, o.fields, AsLoaded(o.fields), &o.identity);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_TRUE(SameBytes(o.original, ReadAll(o.file)));
+    EXPECT_EQ(saved.value().identity, o.identity);
+    const auto now = IdentifyState(o.file);
+    ASSERT_TRUE(now.ok());
+    EXPECT_EQ(saved.value().identity, now.value());
+}
+
+TEST_P(ContainerContract, AnEditUndoneGivesBackWhatTheEmulatorWrote) {
+    // Written whole twice, the second time with the values it first held:
+    // the encoder writes as the emulator did, where it is zlib.
+    const Kind& kind = GetParam();
+    Opened o(kind);
+    ASSERT_TRUE(o.loaded.ok());
+    EditorFields edited = o.fields;
+    edited.txtLevel[0] = "50";
+    const auto first = SaveState(o.file, edited, AsLoaded(edited), &o.identity);
+    ASSERT_TRUE(first.ok());
+    const auto saved = SaveState(o.file, o.fields, AsLoaded(o.fields), &first.value().identity);
     ASSERT_TRUE(saved.ok());
     const Bytes after = ReadAll(o.file);
     switch (kind.unchanged) {
@@ -268,8 +290,8 @@ TEST_P(ContainerContract, ASaveOfTheValuesItHoldsLeavesEveryByteAsItWas) {
             EXPECT_TRUE(SameBytes(Inside(o.original), Inside(after)));
             break;
     }
-    // A compressed file is a new file now, and the identity says which.
-    EXPECT_EQ(saved.value().identity.inode != o.identity.inode, IsCompressed(kind));
+    // A file written whole is a new file now, and the identity says which.
+    EXPECT_EQ(saved.value().identity.inode != first.value().identity.inode, IsCompressed(kind));
     const auto now = IdentifyState(o.file);
     ASSERT_TRUE(now.ok());
     EXPECT_EQ(saved.value().identity, now.value());

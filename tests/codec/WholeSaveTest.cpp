@@ -1,14 +1,16 @@
 // A compressed state is saved whole: a new file beside it, renamed over
 // it. Here against what can go wrong on the way (through the system
 // layer's table of calls): a full disk, a failing drive, a flush or a
-// rename that fails, a folder that cannot be written, another program
-// that changes or replaces the file meanwhile. Each time the old file
+// rename that fails, a folder that cannot be written, an attribute the
+// new file cannot take, another program that changes or replaces the file
+// meanwhile, what earlier crashes left. Each time the old file
 // stays as it was and no new file is left behind; and at every call of a
 // save the path names one whole file, the old or the new.
 #include <gtest/gtest.h>
 
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <fcntl.h>
@@ -53,24 +55,32 @@ struct Faults {
     std::errc writeError{};
     std::errc flushError{};
     std::errc closeError{};   // of the first file closed: the new one
-    std::errc renameError{};
+    std::errc renameError{};  // or the exchange that does its work
     std::errc permissionsError{};
     std::errc ownerError{};
+    std::errc attributesError{};  // an attribute the new file cannot take: "user.vantrel-test"
     std::function<void()> onCall;      // before every call the save makes
     std::function<void()> afterFlush;  // once the new file is flushed
+    std::function<void()> beforePlace;  // as the new file is put in the old one's place
 };
 Faults faults;
+// Run once, at the next lock a save tries.
+std::function<void()>* replaceOnce = nullptr;
 
 void Before() {
     if (faults.onCall) faults.onCall();
 }
 std::error_code Failing(std::errc e) { return e == std::errc{} ? std::error_code{} : std::make_error_code(e); }
 
-std::error_code Create(const std::filesystem::path& folder, const std::filesystem::path& name, sys::NativeHandle& handle,
-                       std::filesystem::path& made) {
+std::error_code CreateUnnamed(const std::filesystem::path& folder, sys::NativeHandle& handle) {
     Before();
     if (auto ec = Failing(faults.createError)) return ec;
-    return sys::SystemCalls().createBeside(folder, name, handle, made);
+    return sys::SystemCalls().createUnnamed(folder, handle);
+}
+std::error_code Create(const std::filesystem::path& folder, sys::NativeHandle& handle, std::filesystem::path& made) {
+    Before();
+    if (auto ec = Failing(faults.createError)) return ec;
+    return sys::SystemCalls().createBeside(folder, handle, made);
 }
 std::error_code Write(sys::NativeHandle handle, std::uint64_t offset, std::span<const std::uint8_t> bytes,
                       std::size_t& done) {
@@ -97,8 +107,15 @@ std::error_code Close(sys::NativeHandle handle) {
 }
 std::error_code Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
     Before();
+    if (faults.beforePlace) std::exchange(faults.beforePlace, nullptr)();
     if (auto ec = Failing(faults.renameError)) return ec;
     return sys::SystemCalls().rename(from, to);
+}
+std::error_code Exchange(const std::filesystem::path& a, const std::filesystem::path& b) {
+    Before();
+    if (faults.beforePlace) std::exchange(faults.beforePlace, nullptr)();
+    if (auto ec = Failing(faults.renameError)) return ec;
+    return sys::SystemCalls().exchange(a, b);
 }
 std::error_code Permissions(sys::NativeHandle handle, std::uint32_t mode) {
     Before();
@@ -114,6 +131,14 @@ std::error_code FlushFolder(const std::filesystem::path& folder) {
     Before();
     return sys::SystemCalls().flushFolder(folder);
 }
+std::error_code Attributes(sys::NativeHandle from, sys::NativeHandle to, std::string& which) {
+    Before();
+    if (faults.attributesError != std::errc{}) {
+        which = "user.vantrel-test";
+        return Failing(faults.attributesError);
+    }
+    return sys::SystemCalls().copyAttributes(from, to, which);
+}
 
 class FaultyLayer {
 public:
@@ -122,14 +147,17 @@ public:
 
 private:
     CallsInPlace calls_{[](sys::Calls& calls) {
+        calls.createUnnamed = CreateUnnamed;
         calls.createBeside = Create;
         calls.writeAt = Write;
         calls.flush = Flush;
         calls.close = Close;
         calls.rename = Rename;
+        calls.exchange = Exchange;
         calls.setPermissions = Permissions;
         calls.setOwner = Owner;
         calls.flushFolder = FlushFolder;
+        calls.copyAttributes = Attributes;
     }};
 };
 
@@ -403,7 +431,7 @@ TEST_P(WholeSave, ThroughASymbolicLinkTheFileItLeadsToIsReplaced) {
     fields.txtLevel[0] = "50";
     std::set<std::string> besideTheFile;
     Faults f;
-    f.afterFlush = [&] { besideTheFile = Names(files.path()); };
+    f.beforePlace = [&] { besideTheFile = Names(files.path()); };
     {
         const FaultyLayer layer(f);
         ASSERT_TRUE(Save(link, fields, loaded.value()).ok());
@@ -444,6 +472,148 @@ TEST_P(WholeSave, AFileWithHardLinksIsRefusedAndEveryNameKeepsIt) {
     fields.txtStr[0] = "77";
     ASSERT_TRUE(SaveState(plain, fields, loaded.value()).ok());
     EXPECT_EQ(ReadAll(plainOther)[kHero + kStrength], 77);
+}
+
+// ---- What another program or a crash may do ---------------------------------
+
+// Whether the folder's file system swaps two names in one step, and makes
+// files without a name: where it cannot, a save falls back on a rename and
+// on a named new file, which these tests have nothing to show of.
+bool Exchanges(const TempDir& dir) {
+    const auto a = dir.Write(".a", Bytes{1}), b = dir.Write(".b", Bytes{2});
+    const bool can = !sys::SystemCalls().exchange(a, b);
+    std::filesystem::remove(a), std::filesystem::remove(b);
+    return can;
+}
+bool MakesUnnamedFiles(const TempDir& dir) {
+    sys::NativeHandle handle = 0;
+    if (sys::SystemCalls().createUnnamed(dir.path(), handle)) return false;
+    (void)sys::SystemCalls().close(handle);
+    return true;
+}
+
+TEST_P(WholeSave, AnotherProgramsFilePutAtThePathInTheLastMomentStaysThere) {
+    // An emulator that saves by a rename, between the last check and the
+    // exchange: what comes out is not the file that was read, so it goes back.
+    TempDir dir;
+    if (!Exchanges(dir)) GTEST_SKIP() << "no exchange of names on this file system";
+    const Loaded l = LoadInto(dir, GetParam());
+    Bytes others = Inside(l.original);
+    others.at(GetParam().workRam + kHeroLevel) = 76;
+    const Bytes theirs = GetParam().holding(l.original, others);
+    Faults f;
+    f.beforePlace = [&] { std::filesystem::rename(dir.Write("theirs.tmp", theirs), l.file); };
+    {
+        const FaultyLayer layer(f);
+        const auto r = Save(l.file, l.fields, l.identity);
+        ASSERT_TRUE(r.failed());
+        EXPECT_EQ(r.error().kind, ErrorKind::ChangedSinceOpened);
+        EXPECT_TRUE(r.error().replaced);
+    }
+    EXPECT_TRUE(SameBytes(theirs, ReadAll(l.file)));
+    EXPECT_EQ(Names(dir.path()), std::set<std::string>{"state.000"});
+}
+
+TEST_P(WholeSave, TheFilesAttributesGoToTheNewFileOrNothingIsSaved) {
+    TempDir dir;
+    const Loaded l = LoadInto(dir, GetParam());
+    constexpr char kName[] = "user.vantrel-test";
+    if (::setxattr(l.file.c_str(), kName, "kept", 4, 0) != 0) GTEST_SKIP() << "no user attributes here";
+    const auto identity = IdentifyState(l.file);  // an attribute set is a change of the file's status only
+    ASSERT_TRUE(identity.ok());
+
+    Faults refuse;
+    refuse.attributesError = std::errc::operation_not_permitted;
+    {
+        const FaultyLayer layer(refuse);
+        const auto r = Save(l.file, l.fields, identity.value());
+        ASSERT_TRUE(r.failed());
+        EXPECT_EQ(r.error().kind, ErrorKind::WriteFailed);
+        EXPECT_EQ(r.error().attribute, kName);
+    }
+    EXPECT_TRUE(SameBytes(l.original, ReadAll(l.file)));
+    EXPECT_EQ(Names(dir.path()), std::set<std::string>{"state.000"});
+
+    ASSERT_TRUE(Save(l.file, l.fields, identity.value()).ok());
+    char value[8] = {};
+    EXPECT_EQ(::getxattr(l.file.c_str(), kName, value, sizeof value), 4);
+    EXPECT_EQ(std::string(value), "kept");
+}
+
+TEST_P(WholeSave, TheNewFileHasNoNameUntilItIsWholeOnTheDisk) {
+    // So a crash before leaves nothing behind.
+    TempDir dir;
+    if (!MakesUnnamedFiles(dir)) GTEST_SKIP() << "no unnamed files on this file system";
+    const Loaded l = LoadInto(dir, GetParam());
+    std::set<std::string> whenFlushed;
+    Faults f;
+    f.afterFlush = [&] { whenFlushed = Names(dir.path()); };
+    {
+        const FaultyLayer layer(f);
+        ASSERT_TRUE(Save(l.file, l.fields, l.identity).ok());
+    }
+    EXPECT_EQ(whenFlushed, std::set<std::string>{"state.000"});
+}
+
+TEST_P(WholeSave, WhatEarlierCrashesLeftIsRemovedUnlessASaveHoldsIt) {
+    TempDir dir;
+    const Loaded l = LoadInto(dir, GetParam());
+    for (const char* name : {".vantrel-Ab12Cd", ".state.000.vantrel-x9QzT1", ".vantrel-Held00", "notes.vantrel-keep"})
+        dir.Write(name, Bytes{1, 2, 3});
+    // Another save's new file, locked while it writes.
+    const int held = ::open((dir.path() / ".vantrel-Held00").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_TRUE(Save(l.file, l.fields, l.identity).ok());
+    ::close(held);
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"state.000", ".vantrel-Held00", "notes.vantrel-keep"}));
+}
+
+TEST_P(WholeSave, AStateOfTheLongestNameCanBeSavedWhole) {
+    TempDir dir;
+    const std::string name = std::string(255 - 4, 's') + ".000";
+    const Loaded l = LoadInto(dir, GetParam(), name);
+    ASSERT_TRUE(Save(l.file, l.fields, l.identity).ok());
+    EXPECT_TRUE(SameBytes(Saved(l.original, GetParam()), Inside(ReadAll(l.file))));
+    EXPECT_EQ(Names(dir.path()), std::set<std::string>{name});
+}
+
+TEST_P(WholeSave, ACommandWithoutAnIdentityFollowsTheFileAnotherSavePutInPlace) {
+    // The command waited for the lock on the file another save then
+    // replaced: it goes on with the new file, for a show and a set alike.
+    for (const bool set : {false, true}) {
+        SCOPED_TRACE(set ? "set" : "show");
+        TempDir dir;
+        const Loaded l = LoadInto(dir, GetParam());
+        Bytes others = Inside(l.original);
+        others.at(GetParam().workRam + kHeroLevel) = 76;  // level 77
+        const Bytes theirs = GetParam().holding(l.original, others);
+        bool replaced = false;
+        CallsInPlace calls{[](sys::Calls& c) {
+            c.tryLock = [](sys::NativeHandle handle, sys::LockKind kind, bool& held) {
+                if (auto* replace = std::exchange(replaceOnce, nullptr)) (*replace)();
+                return sys::SystemCalls().tryLock(handle, kind, held);
+            };
+        }};
+        std::function<void()> replace = [&] {
+            std::filesystem::rename(dir.Write("theirs.tmp", theirs), l.file);
+            replaced = true;
+        };
+        replaceOnce = &replace;
+        EditorFields fields;
+        if (set) {
+            FieldSelection what;
+            what.fields = {TextFieldRef{5, 0}};
+            fields.txtStr[0] = "77";
+            ASSERT_TRUE(SaveState(l.file, fields, what, nullptr).ok());
+            ASSERT_TRUE(LoadState(l.file, fields).ok());
+            EXPECT_EQ(fields.txtStr[0], "77");
+        } else {
+            ASSERT_TRUE(LoadState(l.file, fields).ok());
+        }
+        EXPECT_TRUE(replaced);
+        EXPECT_EQ(fields.txtLevel[0], "77");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WholeSave, ::testing::ValuesIn(kFiles),
