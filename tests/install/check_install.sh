@@ -11,7 +11,7 @@
 #   mime ROOT                          the MIME types compile and name the state files, and no other
 #   manual ROOT                        the manual pages name every command and option the programs' help lists
 #   package CPACK BUILD OUT            the Debian package holds the MIME types, their triggers, the manual pages
-#                                      and the changelog, and sets no defaults
+#                                      and the changelog, sets no defaults, and depends on libzip
 #   lintian OUT                        lintian finds no error in the package made by "package"
 # Exit status 77 means the check was skipped because its tool is missing.
 set -uo pipefail
@@ -24,8 +24,14 @@ declare -A mime_types=(
   [snes9x]=application/x-vantrel-snes9x-state
   [retroarch]=application/x-vantrel-retroarch-state
   [bsnes]=application/x-vantrel-bsnes-state
+  [bsnes115]=application/x-vantrel-bsnes115-state
+  [bst]=application/x-vantrel-bsnes-slot
+  [bsz]=application/x-vantrel-bsnes-archive
+  [mesen2]=application/x-vantrel-mesen2-state
 )
-mime_list="${mime_types[zsnes]};${mime_types[snes9x]};${mime_types[retroarch]};${mime_types[bsnes]};"
+# The desktop entry's list, in its order.
+mime_list=""
+for key in zsnes snes9x retroarch bsnes bsnes115 bst bsz mesen2; do mime_list+="${mime_types[$key]};"; done
 icon_sizes=(16 24 32 48 64 128 256)
 failures=0
 
@@ -261,9 +267,11 @@ need_tool() {
 # Files and the type each must get: the format's key, or "none" for a file
 # no Vantrel type may claim; then the name; then the first bytes (printf
 # escapes), with zeros after them. A name that other programs use too
-# (*.state, *.bsa) has no glob, so the header alone decides; *.zs0 to
-# *.zs9 and Snes9x's gzip files hold no header of their own, so their
-# globs must; the *.zst header must beat Zstandard's glob for the suffix.
+# (*.state, *.bsa, *.bst) has no glob, so the header alone decides; *.zs0
+# to *.zs9, Snes9x's gzip files and bsnes's ZIP archives hold no header of
+# their own, so their globs must; the *.zst header must beat Zstandard's
+# glob for the suffix; bsnes v094's header beats v115's, and ares's
+# "BST1" is neither.
 mime_cases=(
   'zsnes|x.zst|ZSNES Save State File V143\032\217'
   'zsnes|X.ZST|ZSNES Save State File V143\032\217'
@@ -280,6 +288,17 @@ mime_cases=(
   'retroarch|plain.state1|RASTATE\001'
   'bsnes|state-1.bsa|BST1\033\000\000\000'
   'bsnes|mercury.state|BST1\033\000\000\000'
+  'bsnes115|game.state|BST1\244\050\006\000'
+  'bsnes115|game.state.auto|BST1\000\000\004\000'
+  'bst|Slot 1.bst|\000\000\042\132'
+  'bst|QUICK.BST|\000\000\042\132'
+  'bsz|game.bsz|PK\003\004'
+  'bsz|GAME.BSZ|PK\005\006'
+  'mesen2|game_1.mss|MSS\004\000\000\000'
+  'mesen2|GAME_2.MSS|'
+  'none|ares.state|BST1\001v146'
+  'none|style.bst|%% BibTeX style file\n'
+  'none|slots.zip|PK\003\004'
   'none|notes.state|a note\n'
   'none|zeros.state|'
   'none|other.state9|\177ELF'
@@ -369,6 +388,10 @@ mode_package() {
     || fail "the package does not trigger the MIME database update"
   grep -qx "activate-noawait /usr/share/applications" <<<"$triggers" \
     || fail "the package does not trigger the desktop database update"
+  # The codec reads bsnes's archives of slots through libzip.
+  local depends
+  depends=$(dpkg-deb -f "$deb" Depends)
+  grep -Eq '(^|, )libzip[0-9]+( |,|$)' <<<"$depends" || fail "the package does not depend on libzip: $depends"
 }
 
 mode_lintian() {
