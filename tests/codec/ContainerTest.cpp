@@ -57,6 +57,22 @@ Bytes Mesen2Format3(const Bytes& state) {
     return b;
 }
 
+// The Snes9x state with its RAM block's length in the long form: "--" and
+// a big-endian u32 in the place of the six digits.
+Bytes LongRamLength(const Bytes& state) {
+    Bytes b = state;
+    for (std::size_t at = 14; at + 11 <= b.size();) {
+        const std::size_t length = std::stoul(std::string(reinterpret_cast<const char*>(&b[at + 4]), 6));
+        if (std::string_view(reinterpret_cast<const char*>(&b[at]), 3) == "RAM") {
+            Put(b, at + 4, "--");
+            for (int k = 0; k < 4; ++k) b[at + 6 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(length >> (24 - 8 * k));
+            return b;
+        }
+        at += 11 + length;
+    }
+    return b;
+}
+
 // What a save of the values a file holds leaves: the same bytes; for a
 // bsnes archive, which libzip writes anew, the same entries; for Mesen2,
 // whose deflater is not zlib's, the same header and inflated body.
@@ -113,7 +129,16 @@ const Kind kKinds[] = {
     {"RetroArchSnes9x2005", "retroarch-snes9x2005-raw.state", {Id::RetroArch, Id::Snes9x2005}, 0x10C5C, ErrorKind::BadFormat},
     // RPLY before MEM and ACHV after it: every byte of theirs is compared too.
     {"RetroArchRplyMemAchv", "synthetic-rastate-rply-mem-achv.state", {Id::RetroArch, Id::Snes9x}, 0x10BBF, ErrorKind::BadFormat},
+    {"Snes9xLongRamLength", "snes9x-1.63-v14.state", {Id::Snes9x}, 0x10B97, ErrorKind::BadFormat, Unchanged::SameBytes,
+     LongRamLength},
+    // 289684 bytes: a MEM block padded to eight, which four would not.
+    {"RetroArchBsnesAccuracy", "bsnes-mercury-accuracy.state", {Id::RetroArch, Id::Bsnes}, 0x2AB3, ErrorKind::BadFormat,
+     Unchanged::SameBytes, [](const Bytes& b) { return RetroArchState(b); }},
     {"Snes9xGzip", "snes9x-standalone.000", {Id::Gzip, Id::Snes9x}, 0x10B97, ErrorKind::BadFormat},
+    {"GzipProgram", "snes9x-standalone.000", {Id::Gzip, Id::Snes9x}, 0x10B97, ErrorKind::BadFormat, Unchanged::SameBytes,
+     [](const Bytes& b) { return GzipNamed(Inside(b), "game.000"); }},
+    {"RzipOtherChunks", "retroarch-snes9x-raw.state1", {Id::Rzip, Id::RetroArch, Id::Snes9x}, 0x10BA7, ErrorKind::BadFormat,
+     Unchanged::SameBytes, [](const Bytes& b) { return Rzip(b, 65536); }},
     {"RetroArchRzipSnes9x", "retroarch-snes9x.state", {Id::Rzip, Id::RetroArch, Id::Snes9x}, 0x10BA7, ErrorKind::BadFormat},
     {"RetroArchRzipBsnes", "retroarch-bsnes-mercury-balanced.state", {Id::Rzip, Id::RetroArch, Id::Bsnes}, 0x2AB3, ErrorKind::BadFormat},
     {"RetroArchRzipBsnes115", "retroarch-bsnes115.state", {Id::Rzip, Id::RetroArch, Id::Bsnes115}, 0x294, ErrorKind::BadFormat},
@@ -434,6 +459,18 @@ const Damage kDamage[] = {
     {"RetroArchMemPastEnd", "retroarch-snes9x-raw.state1", [](Bytes& b) { PutLe32(b, 12, 0x7FFFFFFF); },
      ContainerId::RetroArch, FormatProblem::BlockPastEnd},
     {"RetroArchMemOfNoCore", "retroarch-snes9x-raw.state1", [](Bytes& b) { Put(b, 16, "#!xxxxxxx"); },
+     ContainerId::RetroArch, FormatProblem::UnknownCore},
+    {"RetroArchTwoMems", "snes9x-1.63-v14.state",
+     [](Bytes& b) {
+         const Bytes one = RetroArchState(b);
+         Bytes two(one.begin(), one.end() - 8);  // without END
+         two.insert(two.end(), one.begin() + 8, one.end());
+         b = two;
+     },
+     ContainerId::RetroArch, FormatProblem::DuplicateBlock},
+    {"RetroArchAroundZsnes", "zsnes-layout-built.zst", [](Bytes& b) { b = RetroArchState(b); }, ContainerId::RetroArch,
+     FormatProblem::UnknownCore},
+    {"RetroArchAroundRetroArch", "retroarch-snes9x-raw.state1", [](Bytes& b) { b = RetroArchState(b); },
      ContainerId::RetroArch, FormatProblem::UnknownCore},
     {"RetroArchDamagedCoreInside", "retroarch-bsnes-mercury-balanced-raw.state1",
      [](Bytes& b) { PutLe32(b, 16 + 4, 99); }, ContainerId::Bsnes, FormatProblem::UnknownVersion},
@@ -760,6 +797,18 @@ TEST(Containers, ACompressedFileLargerThanAnyStateIsRefusedUnread) {
         EXPECT_EQ(loaded.error().problem, FormatProblem::TooLarge);
         EXPECT_EQ(loaded.error().requiredSize, container::kLargestInside);
         EXPECT_LT(bytesRead, 4096u);
+    }
+}
+
+TEST(Containers, ACompressedFileThatHoldsExactlyTheMostIsRead) {
+    // A ZSNES state, with its header, filled out to the limit; a byte more is a bomb.
+    Bytes inside = Fixture("zsnes-layout-built.zst");
+    inside.resize(static_cast<std::size_t>(container::kLargestInside), 0);
+    for (const Bytes& file : {Gzip(inside), Rzip(inside)}) {
+        const auto found = container::Recognise(MemorySource(file));
+        ASSERT_TRUE(found.ok()) << static_cast<int>(found.error().problem);
+        EXPECT_EQ(found.value().inside.size(), container::kLargestInside);
+        EXPECT_EQ(found.value().format.workRam, container::kZsnesWorkRam);
     }
 }
 

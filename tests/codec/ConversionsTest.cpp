@@ -47,7 +47,7 @@ TEST(DecimalToBytePair, GivesLowAndHighBytes) {
 
 TEST(DecimalToBytePair, RefusesTextThatIsNotANumberInRange) {
     for (const char* text : {"", " ", "abc", "12a", "-", ".", "1.2.3", "1e3", "2147483648", "-2147483649",
-                             "99999999999999999999", "1,000", "--1", "0x10"})
+                             "99999999999999999999", "1,000", "--1", "0x10", "1:", ":"})
         EXPECT_FALSE(DecimalToBytePair(text).has_value()) << '"' << text << '"';
 }
 
@@ -67,7 +67,7 @@ TEST(ReadWholeNumber, TakesPlainDigitsUpToTheLimit) {
     EXPECT_EQ(ReadWholeNumber(" 42 ", 255), 42);
     EXPECT_EQ(ReadWholeNumber("0000000000012", 255), 12);
     EXPECT_EQ(ReadWholeNumber("256", 256), 256);
-    for (const char* text : {"256", "", "-1", "+1", "1.0", "x", "99999999999"})
+    for (const char* text : {"256", "", "-1", "+1", "1.0", "x", "99999999999", "1:", ":"})
         EXPECT_FALSE(ReadWholeNumber(text, 255).has_value()) << '"' << text << '"';
 }
 

@@ -232,6 +232,20 @@ Bytes Gzip(const Bytes& data) {
     return Deflated(data.data(), data.size(), 31);
 }
 
+Bytes GzipNamed(const Bytes& data, const std::string& name) {
+    // As the gzip program writes it: a time, the file's name (FNAME), and
+    // here a header CRC (FHCRC) too.
+    Bytes out{0x1F, 0x8B, 8, 0x08 | 0x02, 0x78, 0x56, 0x34, 0x12, 0, 3};
+    out.insert(out.end(), name.begin(), name.end());
+    out.push_back(0);
+    PutLe(out, crc32(0, out.data(), static_cast<uInt>(out.size())) & 0xFFFF, 2);
+    const Bytes raw = Deflated(data.data(), data.size(), -15);
+    out.insert(out.end(), raw.begin(), raw.end());
+    PutLe(out, crc32(0, data.data(), static_cast<uInt>(data.size())), 4);
+    PutLe(out, data.size() & 0xFFFFFFFF, 4);
+    return out;
+}
+
 Bytes Rzip(const Bytes& data, std::uint32_t chunkSize) {
     Bytes out{'#', 'R', 'Z', 'I', 'P', 'v', 1, '#'};
     PutLe(out, chunkSize, 4);

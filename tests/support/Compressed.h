@@ -15,6 +15,8 @@ using Bytes = std::vector<std::uint8_t>;
 inline constexpr std::uint32_t kRzipChunk = 131072;
 
 Bytes Gzip(const Bytes& data);
+// gzip as the gzip program writes it, with the file's name and a header CRC.
+Bytes GzipNamed(const Bytes& data, const std::string& name);
 Bytes Rzip(const Bytes& data, std::uint32_t chunkSize = kRzipChunk);
 // A RASTATE file with `core` as its MEM block.
 Bytes RetroArchState(const Bytes& core);
