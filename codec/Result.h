@@ -34,6 +34,9 @@ enum class ErrorKind {
     SlotNeeded,          // an archive of several slots (`slotNames`), and none was named
     NoSuchSlot,          // the slot named (`block`) is not in the file: `slotNames` lists those it has,
                          // none where the file is no archive of slots
+    BackupFailed,        // the copy of the file a save keeps first could not be made in `backups`:
+                         // nothing was written
+    NoBackup,            // a restore found no copy of the file (`backups` is where it looked)
 };
 
 // The kinds of file Vantrel reads: compressed layers, wrappers and the
@@ -151,6 +154,7 @@ struct Error {
     // WriteFailed: the extended attribute (an access control list among
     // them) that could not be given to the new file of a whole-file save
     std::string attribute;
+    std::filesystem::path backups;  // BackupFailed, NoBackup: the folder of the copies
 };
 
 // The path was empty, so the call did nothing at all.

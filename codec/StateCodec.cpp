@@ -94,7 +94,7 @@ Result<FileIdentity> LoadState(const std::filesystem::path& path, EditorFields& 
 }
 
 Result<Saved> SaveState(const std::filesystem::path& path, const EditorFields& fields, const FieldSelection& what,
-                        const FileIdentity* loaded, std::string_view slot) {
+                        const FileIdentity* loaded, std::string_view slot, const BackupFolder* backups) {
     if (path.empty()) return Skipped{};
     auto patches = EncodeState(fields, what);
     if (patches.failed()) {
@@ -102,7 +102,7 @@ Result<Saved> SaveState(const std::filesystem::path& path, const EditorFields& f
         error.path = path;
         return error;
     }
-    auto written = statefile::WriteState(path, std::move(patches.value()), loaded, slot);
+    auto written = statefile::WriteState(path, std::move(patches.value()), loaded, slot, backups);
     if (written.failed()) return written.error();
 
     // A list with no selection was written as position 0; it shows that now.

@@ -54,8 +54,10 @@ struct Saved {
 // `loaded`, only into that file as it was read; without, into the file as
 // the save finds it, read and written under one lock, and of an archive
 // of slots into `slot` (with `loaded`, the slot it was read from).
+// With `backups`, the file as it was goes there first when the save
+// changes a byte.
 Result<Saved> SaveState(const std::filesystem::path& path, const EditorFields& fields, const FieldSelection& what,
-                        const FileIdentity* loaded, std::string_view slot = {});
+                        const FileIdentity* loaded, std::string_view slot = {}, const BackupFolder* backups = nullptr);
 
 // The window's save: every field, into the file as it was read.
 inline Result<Saved> SaveState(const std::filesystem::path& path, const EditorFields& fields,

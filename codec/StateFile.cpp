@@ -276,7 +276,7 @@ std::optional<Error> CheckWritten(const std::filesystem::path& path, const sys::
 // The patches, at file offsets, into the open file, checked against what
 // `loaded` read; rolled back on a failure.
 Result<FileIdentity> WriteInPlace(const std::filesystem::path& path, File& file, const sys::FileStatus& before,
-                                  const Patches& patches, const FileIdentity& loaded) {
+                                  const Patches& patches, const FileIdentity& loaded, const BackupFolder* backups) {
     const Runs runs = GroupRuns(patches);
     const std::uint64_t end = runs.empty() ? 0 : runs.back().end();
     if (before.size < end) return TooShort(path, before.size, end);
@@ -291,6 +291,8 @@ Result<FileIdentity> WriteInPlace(const std::filesystem::path& path, File& file,
         same.span.assign(span.begin(), span.end());
         return same;
     }
+    if (backups)
+        if (auto error = backups->Keep(path, file, before.size)) return *error;
 
     // From the first write on, a failure puts the old bytes back.
     Written written{runs, image, before.modifiedNs, {}};
@@ -418,48 +420,22 @@ std::optional<Error> Place(const std::filesystem::path& path, const std::filesys
     return Replaced(ErrorKind::ChangedSinceOpened, path);
 }
 
-// Writes the file again, whole, with the patches (at work-RAM addresses)
-// in the data it holds: into a new file beside it, flushed, which takes
-// its place once the file, under the lock, is still the one that was
-// read. Until then a failure removes the new file and leaves the old one
-// as it was; a crash leaves one of the two, whole. A path through
-// symbolic links replaces the file they lead to. Patches that change
-// nothing leave the file as it is.
-Result<FileIdentity> WriteWhole(const std::filesystem::path& path, const File& file, const sys::FileStatus& before,
-                                const Patches& patches, const FileIdentity& loaded, container::Found found) {
-    std::vector<std::uint8_t>& inside = found.inside;
-    const std::uint64_t workRam = found.format.workRam;
-    const std::uint64_t at = workRam + fieldmap::kBlockFirst;
-    if (inside.size() < at + fieldmap::kBlockLength) return TooShort(path, inside.size(), at + fieldmap::kBlockLength);
-    const std::uint64_t spanEnd = loaded.spanOffset + loaded.span.size();
-    if (spanEnd > inside.size() || !std::equal(loaded.span.begin(), loaded.span.end(),
-                                               inside.begin() + static_cast<std::ptrdiff_t>(loaded.spanOffset)))
-        return Error(ErrorKind::ChangedSinceOpened, path);
-    for (const Patch& patch : patches)
-        if (workRam + patch.offset >= inside.size()) return TooShort(path, inside.size(), workRam + patch.offset + 1);
-    const auto data = std::span(inside).subspan(static_cast<std::size_t>(workRam));
-    const auto identity = [&](const sys::FileStatus& status) {
-        FileIdentity after{status.device, status.inode, status.size, status.modifiedNs, std::move(found.format), at, {}};
-        after.span.assign(inside.begin() + static_cast<std::ptrdiff_t>(at),
-                          inside.begin() + static_cast<std::ptrdiff_t>(at + fieldmap::kBlockLength));
-        return after;
-    };
-    if (!Changes(patches, data)) return identity(before);
+// The file's other names would keep the old file.
+Error HardLinked(const std::filesystem::path& path, const sys::FileStatus& before) {
+    Error error(ErrorKind::HardLinked, path);
+    error.actualSize = before.links;
+    return error;
+}
 
-    // The file's other names would keep the old file.
-    if (before.links > 1) {
-        Error error(ErrorKind::HardLinked, path);
-        error.actualSize = before.links;
-        return error;
-    }
-    ApplyPatches(patches, 0, data);
-    auto encoded = container::Encode(found);
-    if (encoded.failed()) {
-        Error error = encoded.error();
-        error.path = path;
-        return error;
-    }
-
+// Puts `bytes` in the place of the open file at `path`: a new file beside
+// it (the old one's owner, permissions and attributes), written and
+// flushed, which takes its place once the file, under the lock, is still
+// the one that was opened. Until then a failure removes the new file and
+// leaves the old one as it was; a crash leaves one of the two, whole. A
+// path through symbolic links replaces the file they lead to. Gives the
+// new file's status.
+Result<sys::FileStatus> PutWhole(const std::filesystem::path& path, const File& file, const sys::FileStatus& before,
+                                 std::span<const std::uint8_t> bytes) {
     std::filesystem::path real;
     if (auto ec = sys::Resolve(path, real)) return Error(ErrorKind::WriteFailed, path, ec);
     NewCopy copy;
@@ -476,7 +452,7 @@ Result<FileIdentity> WriteWhole(const std::filesystem::path& path, const File& f
         return error;
     }
     std::size_t done = 0;
-    if (auto ec = out.WriteAt(0, encoded.value(), done)) return Error(ErrorKind::WriteFailed, path, ec);
+    if (auto ec = out.WriteAt(0, bytes, done)) return Error(ErrorKind::WriteFailed, path, ec);
     if (auto ec = out.Flush()) return Error(ErrorKind::WriteFailed, path, ec);
     sys::FileStatus written;
     if (auto ec = out.Status(written)) return Error(ErrorKind::WriteFailed, path, ec);
@@ -498,13 +474,59 @@ Result<FileIdentity> WriteWhole(const std::filesystem::path& path, const File& f
     // each whole, a crash would keep: nothing to report, or to undo.
     (void)sys::FlushFolder(real.parent_path());
     sys::RemoveLeftovers(real.parent_path());
-    return identity(written);
+    return written;
 }
+
+// Writes the file again, whole, with the patches (at work-RAM addresses)
+// in the data it holds: into a new file beside it, flushed, which takes
+// its place once the file, under the lock, is still the one that was
+// read. Until then a failure removes the new file and leaves the old one
+// as it was; a crash leaves one of the two, whole. A path through
+// symbolic links replaces the file they lead to. Patches that change
+// nothing leave the file as it is.
+Result<FileIdentity> WriteWhole(const std::filesystem::path& path, const File& file, const sys::FileStatus& before,
+                                const Patches& patches, const FileIdentity& loaded, container::Found found,
+                                const BackupFolder* backups) {
+    std::vector<std::uint8_t>& inside = found.inside;
+    const std::uint64_t workRam = found.format.workRam;
+    const std::uint64_t at = workRam + fieldmap::kBlockFirst;
+    if (inside.size() < at + fieldmap::kBlockLength) return TooShort(path, inside.size(), at + fieldmap::kBlockLength);
+    const std::uint64_t spanEnd = loaded.spanOffset + loaded.span.size();
+    if (spanEnd > inside.size() || !std::equal(loaded.span.begin(), loaded.span.end(),
+                                               inside.begin() + static_cast<std::ptrdiff_t>(loaded.spanOffset)))
+        return Error(ErrorKind::ChangedSinceOpened, path);
+    for (const Patch& patch : patches)
+        if (workRam + patch.offset >= inside.size()) return TooShort(path, inside.size(), workRam + patch.offset + 1);
+    const auto data = std::span(inside).subspan(static_cast<std::size_t>(workRam));
+    const auto identity = [&](const sys::FileStatus& status) {
+        FileIdentity after{status.device, status.inode, status.size, status.modifiedNs, std::move(found.format), at, {}};
+        after.span.assign(inside.begin() + static_cast<std::ptrdiff_t>(at),
+                          inside.begin() + static_cast<std::ptrdiff_t>(at + fieldmap::kBlockLength));
+        return after;
+    };
+    if (!Changes(patches, data)) return identity(before);
+
+    if (before.links > 1) return HardLinked(path, before);
+    if (backups)
+        if (auto error = backups->Keep(path, file, before.size)) return *error;
+    ApplyPatches(patches, 0, data);
+    auto encoded = container::Encode(found);
+    if (encoded.failed()) {
+        Error error = encoded.error();
+        error.path = path;
+        return error;
+    }
+
+    auto written = PutWhole(path, file, before, encoded.value());
+    if (!written.ok()) return written.error();
+    return identity(written.value());
+}
+
 
 }  // namespace
 
 Result<FileIdentity> WriteState(const std::filesystem::path& path, Patches patches, const FileIdentity* loaded,
-                                std::string_view slot) {
+                                std::string_view slot, const BackupFolder* backups) {
     File file;
     sys::FileStatus before;
     if (auto error = loaded ? OpenChecked(path, sys::Access::ReadWrite, file, before)
@@ -529,10 +551,32 @@ Result<FileIdentity> WriteState(const std::filesystem::path& path, Patches patch
         loaded = &*now;
     }
     if (container::Compressed(found.value().format))
-        return WriteWhole(path, file, before, patches, *loaded, std::move(found.value()));
+        return WriteWhole(path, file, before, patches, *loaded, std::move(found.value()), backups);
     const std::uint64_t workRam = found.value().format.workRam;
     for (Patch& patch : patches) patch.offset += static_cast<std::uint32_t>(workRam);
-    return WriteInPlace(path, file, before, patches, *loaded);
+    return WriteInPlace(path, file, before, patches, *loaded, backups);
+}
+
+Result<FileIdentity> RestoreState(const std::filesystem::path& path, const std::filesystem::path& copy,
+                                  const BackupFolder& backups) {
+    // The copy is read first: a copy that cannot be read changes nothing.
+    File from;
+    sys::FileStatus copyStatus;
+    if (auto error = OpenChecked(copy, sys::Access::Read, from, copyStatus)) return *error;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(copyStatus.size));
+    std::size_t done = 0;
+    if (auto ec = from.ReadAt(0, bytes, done)) return Error(ErrorKind::ReadFailed, copy, ec);
+    if (done != bytes.size()) return TooShort(copy, done, bytes.size());
+
+    File file;
+    sys::FileStatus before;
+    if (auto error = OpenLatest(path, sys::Access::ReadWrite, file, before)) return *error;
+    if (before.links > 1) return HardLinked(path, before);
+    if (auto error = backups.Keep(path, file, before.size)) return *error;
+    auto written = PutWhole(path, file, before, bytes);
+    if (!written.ok()) return written.error();
+    const sys::FileStatus& now = written.value();
+    return FileIdentity{now.device, now.inode, now.size, now.modifiedNs, {}, 0, {}};
 }
 
 }  // namespace vantrel::statefile

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "Backups.h"
 #include "Containers.h"
 #include "FieldMap.h"
 #include "Patches.h"
@@ -73,8 +74,16 @@ Result<FileIdentity> ReadState(const std::filesystem::path& path, std::string_vi
 // The patches are taken by value: a caller done with them moves them in.
 // Of an archive of slots, into the slot `loaded` was read from, or
 // without `loaded` into `slot`.
+// With `backups`, a copy of the file as it is goes there first, when the
+// save changes a byte (BackupFailed, with nothing written, when it cannot).
 Result<FileIdentity> WriteState(const std::filesystem::path& path, Patches patches, const FileIdentity* loaded,
-                                std::string_view slot = {});
+                                std::string_view slot = {}, const BackupFolder* backups = nullptr);
+
+// Puts the copy `copy` back in the place of the file at `path`, written
+// whole as a compressed state is, under the same lock and checks, after a
+// copy of what it replaces goes to `backups`.
+Result<FileIdentity> RestoreState(const std::filesystem::path& path, const std::filesystem::path& copy,
+                                  const BackupFolder& backups);
 
 }  // namespace statefile
 }  // namespace vantrel
