@@ -41,9 +41,9 @@ std::string WhatIsWrong(const Error& error) {
         case FormatProblem::TruncatedHeader: return "it ends inside its header";
         case FormatProblem::BadHeader: return "its header is damaged";
         case FormatProblem::UnknownVersion:
-            return "it has format version " + n(error.actualSize) + ", which this program does not know";
+            return "it has format version " + n(error.number) + ", which this program does not know";
         case FormatProblem::DamagedBlock:
-            return "at byte " + n(error.actualSize) + " it holds something that is not a block of that format";
+            return "at byte " + n(error.offset) + " it holds something that is not a block of that format";
         case FormatProblem::BlockPastEnd: return "its block " + block + " runs past the end of the file";
         case FormatProblem::DuplicateBlock: return "it holds the block " + block + " twice";
         case FormatProblem::MissingBlock: return "it has no block " + block;
@@ -67,10 +67,10 @@ std::string WhatIsWrong(const Error& error) {
         case FormatProblem::UnknownMethod:
             if (error.format == ContainerId::BsnesArchive)
                 return "its slot is compressed or encrypted in a way this program does not know";
-            return "it is compressed by method " + n(error.actualSize) +
+            return "it is compressed by method " + n(error.number) +
                    ", which this program does not know (it reads method 8, deflate)";
         case FormatProblem::UnknownConsole:
-            return "it is a state of another console than the SNES (console " + n(error.actualSize) + ")";
+            return "it is a state of another console than the SNES (console " + n(error.number) + ")";
     }
     return "its content is damaged";
 }
@@ -180,7 +180,7 @@ std::string FileProblem(const Error& error, Action action) {
                    " file, but " + WhatIsWrong(error) + "." +
                    (action == Action::Writing ? untouched : std::string(" It cannot be read."));
         case ErrorKind::HardLinked:
-            return file + " has " + std::to_string(error.actualSize) +
+            return file + " has " + std::to_string(error.links) +
                    " names (hard links), and a compressed state is saved as a new file, which would replace it "
                    "under this name only and leave the old state under the others." + untouched +
                    " Save into a copy of the file, or remove its other names, and run the command again.";

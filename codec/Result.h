@@ -28,7 +28,7 @@ enum class ErrorKind {
     Locked,              // another program holds the file's lock (`holder`): nothing was written
     BadFields,           // texts the encodings cannot take: `fields` lists them, nothing was written
     BadFormat,           // the header names `format`, but the inside is wrong: `problem` says how
-    HardLinked,          // a file written whole has `actualSize` names (hard links), and a new file
+    HardLinked,          // a file written whole has `links` names (hard links), and a new file
                          // would take the place of one only: nothing was written
     NotAState,           // plainly another kind of file (`looksLike`), never written as a ZSNES state
     SlotNeeded,          // an archive of several slots (`slotNames`), and none was named
@@ -65,8 +65,8 @@ enum class Foreign : std::uint8_t { Ares, Zip, Zstandard, Xz, Bzip2, SevenZip, P
 enum class FormatProblem : std::uint8_t {
     TruncatedHeader,   // the file ends inside its header
     BadHeader,         // the header is not of the format's form
-    UnknownVersion,    // a format version this program does not know: `actualSize` holds it
-    DamagedBlock,      // at `actualSize`, something that is no block header
+    UnknownVersion,    // a format version this program does not know: `number` holds it
+    DamagedBlock,      // at `offset`, something that is no block header
     BlockPastEnd,      // block `block` runs past the end of the data
     DuplicateBlock,    // block `block` comes twice
     MissingBlock,      // no block `block`
@@ -81,8 +81,8 @@ enum class FormatProblem : std::uint8_t {
     ChunkLengthWrong,  // a chunk whose stated length is not what it holds
     TotalSizeWrong,    // the stated total size (`requiredSize`) is not what it holds (`actualSize`)
     TooLarge,          // would decompress to more than `requiredSize` bytes
-    UnknownMethod,     // compressed by a method (`actualSize`) other than deflate
-    UnknownConsole,    // a state of a console other than the SNES: `actualSize` is its number
+    UnknownMethod,     // compressed by a method (`number`) other than deflate
+    UnknownConsole,    // a state of a console other than the SNES: `number` is the console's
 };
 
 // Who holds a lock a save could not get.
@@ -137,8 +137,15 @@ struct Error {
     std::filesystem::path path;
     std::error_code system;            // the system's own error, where there was one
     FileKind found = FileKind::Regular;  // NotRegularFile
-    std::uint64_t actualSize = 0;      // TooShort, ChangedWhileSaving
-    std::uint64_t requiredSize = 0;    // TooShort; ChangedWhileSaving: the length before
+    // Sizes in bytes: TooShort (the file's, and the least a state has),
+    // ChangedWhileSaving (the length now, and before), BadFormat (what the
+    // problem names a size of: WrongSize, WrongWorkRamSize, TotalSizeWrong,
+    // TooLarge).
+    std::uint64_t actualSize = 0;
+    std::uint64_t requiredSize = 0;
+    std::uint64_t links = 0;   // HardLinked: the names the file has
+    std::uint64_t number = 0;  // BadFormat: the version (UnknownVersion), method (UnknownMethod) or console (UnknownConsole)
+    std::uint64_t offset = 0;  // BadFormat DamagedBlock: where the damage is
     std::vector<FieldProblem> fields;  // BadFields
     // ChangedSinceOpened, ChangedWhileSaving: the path names another file now
     bool replaced = false;

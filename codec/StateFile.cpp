@@ -423,7 +423,7 @@ std::optional<Error> Place(const std::filesystem::path& path, const std::filesys
 // The file's other names would keep the old file.
 Error HardLinked(const std::filesystem::path& path, const sys::FileStatus& before) {
     Error error(ErrorKind::HardLinked, path);
-    error.actualSize = before.links;
+    error.links = before.links;
     return error;
 }
 

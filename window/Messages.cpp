@@ -68,9 +68,9 @@ QString WhatIsWrong(const Error& error) {
         case FormatProblem::TruncatedHeader: return Words::tr("it ends inside its header");
         case FormatProblem::BadHeader: return Words::tr("its header is damaged");
         case FormatProblem::UnknownVersion:
-            return Words::tr("it has format version %1, which this program does not know").arg(error.actualSize);
+            return Words::tr("it has format version %1, which this program does not know").arg(error.number);
         case FormatProblem::DamagedBlock:
-            return Words::tr("at byte %1 it holds something that is not a block of that format").arg(error.actualSize);
+            return Words::tr("at byte %1 it holds something that is not a block of that format").arg(error.offset);
         case FormatProblem::BlockPastEnd: return Words::tr("its block %1 runs past the end of the file").arg(block);
         case FormatProblem::DuplicateBlock: return Words::tr("it holds the block %1 twice").arg(block);
         case FormatProblem::MissingBlock: return Words::tr("it has no block %1").arg(block);
@@ -100,9 +100,9 @@ QString WhatIsWrong(const Error& error) {
                 return Words::tr("its slot is compressed or encrypted in a way this program does not know");
             return Words::tr("it is compressed by method %1, which this program does not know (it reads method 8, "
                              "deflate)")
-                .arg(error.actualSize);
+                .arg(error.number);
         case FormatProblem::UnknownConsole:
-            return Words::tr("it is a state of another console than the SNES (console %1)").arg(error.actualSize);
+            return Words::tr("it is a state of another console than the SNES (console %1)").arg(error.number);
     }
     return Words::tr("its content is damaged");
 }
@@ -261,7 +261,7 @@ QString SaveProblemText(const Error& error) {
                              "would replace it under this name only and leave the old state under the others. %3 "
                              "Save into a copy of the file, or remove its other names, and save again.")
                 .arg(file)
-                .arg(error.actualSize)
+                .arg(error.links)
                 .arg(nothing);
     }
     return Words::tr("Could not save %1. %2").arg(file, nothing);

@@ -45,7 +45,7 @@ Result<Found> LocateBsnes(const Extent& e) {
     std::array<std::uint8_t, kBsnesHeader> header{};
     if (auto error = ReadExactly(e, 0, header, id, FormatProblem::TruncatedHeader)) return *error;
     if (const std::uint32_t version = Le32(header.data() + 4); version != kBsnesVersion)
-        return Bad(id, FormatProblem::UnknownVersion, {}, version);
+        return BadNumber(id, FormatProblem::UnknownVersion, version);
 
     const auto* text = reinterpret_cast<const char*>(header.data() + kBsnesProfileAt);
     const std::string_view profile(text, strnlen(text, kBsnesProfileLength));
@@ -116,7 +116,7 @@ Result<Found> LocateBsnes115(const Extent& e) {
     const std::uint32_t length = Le32(start.data() + 4);
     // Neither bsnes-mercury's version nor the file's length: a version
     // number is small, a length of a state is not.
-    if (length < kBsnes115WorkRamAt + kWorkRamSize) return Bad(ContainerId::Bsnes, FormatProblem::UnknownVersion, {}, length);
+    if (length < kBsnes115WorkRamAt + kWorkRamSize) return BadNumber(ContainerId::Bsnes, FormatProblem::UnknownVersion, length);
     if (length != e.size) return Bad(id, FormatProblem::TotalSizeWrong, {}, e.size, length);
     if (auto error = ReadExactly(e, 0, header, id, FormatProblem::TruncatedHeader)) return *error;
     const auto version = std::span(header).subspan(kBsnes115VersionAt, kBsnes115VersionLength);

@@ -24,7 +24,7 @@ namespace {
 Result<std::size_t> GzipHeaderLength(std::span<const std::uint8_t> b) {
     constexpr auto id = ContainerId::Gzip;
     if (b.size() < kGzipHeader) return Bad(id, FormatProblem::TruncatedHeader);
-    if (b[2] != 8) return Bad(id, FormatProblem::UnknownMethod, {}, b[2]);
+    if (b[2] != 8) return BadNumber(id, FormatProblem::UnknownMethod, b[2]);
     const std::uint8_t flags = b[3];
     if (flags & kGzipReserved) return Bad(id, FormatProblem::BadHeader);
     std::size_t at = kGzipHeader;
@@ -94,7 +94,7 @@ Result<Found> LocateRzip(const Extent& e) {
     const std::span<const std::uint8_t> file = whole.value();
     if (file.size() < kRzipHeader) return Bad(id, FormatProblem::TruncatedHeader);
     if (!StartsWith(file.subspan(kRzipMagic.size()), kRzipVersion))
-        return Bad(id, FormatProblem::UnknownVersion, {}, file[kRzipMagic.size()]);
+        return BadNumber(id, FormatProblem::UnknownVersion, file[kRzipMagic.size()]);
     const std::uint32_t chunkSize = Le32(file.data() + 8);
     const std::uint64_t total = Le64(file.data() + 12);
     if (chunkSize == 0) return Bad(id, FormatProblem::BadHeader);

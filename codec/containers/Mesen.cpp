@@ -56,11 +56,11 @@ Result<std::uint64_t> FindWorkRam(std::span<const std::uint8_t> body) {
         const auto keyEnd = std::find(body.begin() + static_cast<std::ptrdiff_t>(at),
                                       body.begin() + static_cast<std::ptrdiff_t>(std::min(body.size(), at + kLongestKey)), 0);
         if (keyEnd == body.end() || static_cast<std::size_t>(keyEnd - body.begin()) >= at + kLongestKey)
-            return Bad(id, FormatProblem::DamagedBlock, {}, at);
+            return BadAt(id, at);
         const std::string_view key(reinterpret_cast<const char*>(body.data() + at),
                                    static_cast<std::size_t>(keyEnd - body.begin()) - at);
         const std::size_t sizeAt = static_cast<std::size_t>(keyEnd - body.begin()) + 1;
-        if (body.size() - sizeAt < 4) return Bad(id, FormatProblem::DamagedBlock, {}, at);
+        if (body.size() - sizeAt < 4) return BadAt(id, at);
         const std::uint32_t size = Le32(body.data() + sizeAt);
         if (size > body.size() - sizeAt - 4) return Bad(id, FormatProblem::BlockPastEnd, std::string(key));
         if (key == kWorkRamKey) {
@@ -85,7 +85,7 @@ Result<Found> LocateMesen2(const Extent& e) {
     const std::span<const std::uint8_t> file = whole.value();
     if (file.size() < kMssStart + 4) return Bad(id, FormatProblem::TruncatedHeader);
     const std::uint32_t format = Le32(file.data() + 7);
-    if (format != kMesen2Format && format != kMesen2OlderFormat) return Bad(id, FormatProblem::UnknownVersion, {}, format);
+    if (format != kMesen2Format && format != kMesen2OlderFormat) return BadNumber(id, FormatProblem::UnknownVersion, format);
 
     // The header, field by field; every size is checked against what is left.
     std::size_t at = kMssStart + (format == kMesen2OlderFormat ? kMesen2OlderHash : 0);
@@ -96,7 +96,7 @@ Result<Found> LocateMesen2(const Extent& e) {
     };
     if (!take(4)) return Bad(id, FormatProblem::TruncatedHeader);
     if (const std::uint32_t console = Le32(file.data() + at - 4); console != kSnesConsole)
-        return Bad(id, FormatProblem::UnknownConsole, {}, console);
+        return BadNumber(id, FormatProblem::UnknownConsole, console);
     if (!take(kScreenshotHeader) || !take(Le32(file.data() + at - 4))) return Bad(id, FormatProblem::TruncatedHeader);
     if (!take(4)) return Bad(id, FormatProblem::TruncatedHeader);
     if (const std::uint32_t name = Le32(file.data() + at - 4); name > kLongestName || !take(name))
@@ -161,7 +161,7 @@ Result<Found> LocateMesenS(const Extent& e) {
     constexpr auto id = ContainerId::MesenS;
     std::uint32_t format = 0, name = 0, cpu = 0, memory = 0, first = 0, size = 0;
     if (auto error = ReadLe32(e, 7, format, id, FormatProblem::TruncatedHeader)) return *error;
-    if (format != kMesenSFormat) return Bad(id, FormatProblem::UnknownVersion, {}, format);
+    if (format != kMesenSFormat) return BadNumber(id, FormatProblem::UnknownVersion, format);
     if (auto error = ReadLe32(e, kMesenSNameAt, name, id, FormatProblem::TruncatedHeader)) return *error;
     if (name > kLongestName) return Bad(id, FormatProblem::BadHeader);
     const std::uint64_t cpuAt = kMesenSNameAt + 4 + name;

@@ -14,6 +14,18 @@ Error Bad(ContainerId id, FormatProblem problem, std::string block, std::uint64_
     return error;
 }
 
+Error BadNumber(ContainerId id, FormatProblem problem, std::uint64_t number) {
+    Error error = Bad(id, problem);
+    error.number = number;
+    return error;
+}
+
+Error BadAt(ContainerId id, std::uint64_t offset) {
+    Error error = Bad(id, FormatProblem::DamagedBlock);
+    error.offset = offset;
+    return error;
+}
+
 Error NotAState(Foreign kind) {
     Error error(ErrorKind::NotAState);
     error.looksLike = kind;

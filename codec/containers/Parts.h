@@ -25,8 +25,13 @@ struct Extent {
     std::uint64_t size;
 };
 
+// A problem inside a file of a known header; sizes where it names them.
 Error Bad(ContainerId id, FormatProblem problem, std::string block = {}, std::uint64_t actual = 0,
           std::uint64_t required = 0);
+// The version, method or console a problem names.
+Error BadNumber(ContainerId id, FormatProblem problem, std::uint64_t number);
+// Damage where a block should begin.
+Error BadAt(ContainerId id, std::uint64_t offset);
 Error NotAState(Foreign kind);
 
 // Reads exactly out.size() bytes at `at` of the extent: nullopt when they

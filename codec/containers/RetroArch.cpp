@@ -17,16 +17,16 @@ Result<Found> LocateRetroArch(const Extent& e) {
     constexpr auto id = ContainerId::RetroArch;
     std::array<std::uint8_t, kRetroArchHeader> header{};
     if (auto error = ReadExactly(e, 0, header, id, FormatProblem::TruncatedHeader)) return *error;
-    if (header[7] != 1) return Bad(id, FormatProblem::UnknownVersion, {}, header[7]);
+    if (header[7] != 1) return BadNumber(id, FormatProblem::UnknownVersion, header[7]);
 
     SeenBlocks seen;
     std::optional<Extent> mem;
     for (std::uint64_t at = kRetroArchHeader; at < e.size;) {
         std::array<std::uint8_t, kRetroArchBlockHeader> h{};
-        if (e.size - at < h.size()) return Bad(id, FormatProblem::DamagedBlock, {}, at);
+        if (e.size - at < h.size()) return BadAt(id, at);
         if (auto error = ReadExactly(e, at, h, id, FormatProblem::DamagedBlock)) return *error;
         if (!std::all_of(h.begin(), h.begin() + 4, [](std::uint8_t c) { return c >= 0x20 && c < 0x7F; }))
-            return Bad(id, FormatProblem::DamagedBlock, {}, at);
+            return BadAt(id, at);
         const std::string name = Name(h.data(), 4);
         if (name == "END ") break;
         const std::uint64_t size = Le32(h.data() + 4);

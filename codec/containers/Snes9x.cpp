@@ -29,12 +29,12 @@ Result<Found> LocateBlocks(const Extent& e, ContainerId id) {
     std::uint64_t at = kSnes9xHeader;
     while (at < e.size) {
         std::array<std::uint8_t, kSnes9xBlockHeader> h{};
-        if (e.size - at < h.size()) return Bad(id, FormatProblem::DamagedBlock, {}, at);
+        if (e.size - at < h.size()) return BadAt(id, at);
         if (auto error = ReadExactly(e, at, h, id, FormatProblem::DamagedBlock)) return *error;
         const bool named = std::all_of(h.begin(), h.begin() + 3, [](std::uint8_t c) {
             return (c >= 'A' && c <= 'Z') || IsDigit(c);
         });
-        if (!named || h[3] != ':' || h[10] != ':') return Bad(id, FormatProblem::DamagedBlock, {}, at);
+        if (!named || h[3] != ':' || h[10] != ':') return BadAt(id, at);
         const std::string name = Name(h.data(), 3);
         std::uint64_t length = 0;
         if (h[4] == '-' && h[5] == '-') {
@@ -42,7 +42,7 @@ Result<Found> LocateBlocks(const Extent& e, ContainerId id) {
         } else if (std::all_of(h.begin() + 4, h.begin() + 10, IsDigit)) {
             for (int k = 4; k < 10; ++k) length = length * 10 + (h[static_cast<std::size_t>(k)] - '0');
         } else {
-            return Bad(id, FormatProblem::DamagedBlock, {}, at);
+            return BadAt(id, at);
         }
         if (!seen.Add(name)) return Bad(id, FormatProblem::DuplicateBlock, name);
         if (length > e.size - at - h.size()) return Bad(id, FormatProblem::BlockPastEnd, name);

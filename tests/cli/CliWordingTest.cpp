@@ -18,7 +18,14 @@ Error BadFormat(ContainerId format, FormatProblem problem, std::string block = {
     error.format = format;
     error.problem = problem;
     error.block = std::move(block);
-    error.actualSize = actual;
+    // The one number a problem names goes where the error keeps it.
+    if (problem == FormatProblem::UnknownVersion || problem == FormatProblem::UnknownMethod ||
+        problem == FormatProblem::UnknownConsole)
+        error.number = actual;
+    else if (problem == FormatProblem::DamagedBlock)
+        error.offset = actual;
+    else
+        error.actualSize = actual;
     error.requiredSize = required;
     return error;
 }

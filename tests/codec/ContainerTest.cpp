@@ -415,8 +415,10 @@ struct Damage {
     std::function<void(Bytes&)> damage;
     ContainerId format;  // the layer reported
     FormatProblem problem;
-    std::optional<std::uint64_t> actual = {};    // the error's actualSize, where it names one
-    std::optional<std::uint64_t> required = {};  // and requiredSize
+    // The number the error names, where it names one: its version, method
+    // or console, the offset of damage, or the size it has (and requires).
+    std::optional<std::uint64_t> actual = {};
+    std::optional<std::uint64_t> required = {};
 };
 
 const Damage kDamage[] = {
@@ -677,7 +679,14 @@ TEST_P(DamagedState, IsRefusedWithWhatIsWrongAndNothingWritten) {
     EXPECT_EQ(loaded.error().format, d.format);
     EXPECT_EQ(loaded.error().problem, d.problem);
     if (d.actual) {
-        EXPECT_EQ(loaded.error().actualSize, *d.actual);
+        const Error& e = loaded.error();
+        switch (d.problem) {
+            case FormatProblem::UnknownVersion:
+            case FormatProblem::UnknownMethod:
+            case FormatProblem::UnknownConsole: EXPECT_EQ(e.number, *d.actual); break;
+            case FormatProblem::DamagedBlock: EXPECT_EQ(e.offset, *d.actual); break;
+            default: EXPECT_EQ(e.actualSize, *d.actual); break;
+        }
     }
     if (d.required) {
         EXPECT_EQ(loaded.error().requiredSize, *d.required);

@@ -455,7 +455,7 @@ TEST_P(WholeSave, AFileWithHardLinksIsRefusedAndEveryNameKeepsIt) {
         const auto r = SaveState(l.file, l.fields, FieldSelection::Everything(), against);
         ASSERT_TRUE(r.failed());
         EXPECT_EQ(r.error().kind, ErrorKind::HardLinked);
-        EXPECT_EQ(r.error().actualSize, 2u);
+        EXPECT_EQ(r.error().links, 2u);
         EXPECT_EQ(r.error().path, l.file);
     }
     EXPECT_TRUE(SameBytes(l.original, ReadAll(l.file)));

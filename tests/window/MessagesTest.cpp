@@ -143,7 +143,7 @@ std::vector<WordingCase> WordingCases() {
     resized.requiredSize = 61922;
     resized.actualSize = 4096;
     Error hardLinked = Made(ErrorKind::HardLinked);
-    hardLinked.actualSize = 2;
+    hardLinked.links = 2;
     Error folderLocked = Made(ErrorKind::NoPermission, eacces);
     folderLocked.inFolder = true;
     Error fields = Made(ErrorKind::BadFields);
