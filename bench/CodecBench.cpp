@@ -13,7 +13,8 @@
 // The states are the fixtures, states written by the real emulators from
 // one work-RAM image, copied into a folder of the run's own. Loads are
 // timed for ZSNES, Snes9x, bsnes (v094) and bsnes v115 files, saves for
-// the ZSNES file. The
+// the ZSNES file, each save a level apart from the last, as a save that
+// changes nothing writes nothing. The
 // save is timed with the flush to disk and, through FlushSwitch.cpp,
 // without it: without, back to back; with, one save at a time, each a tick
 // of the file clock after the last. After the table come the median of
@@ -249,7 +250,9 @@ struct Setup {
     State snes9x{"Snes9x", "snes9x-1.63-v14.state"};
     State bsnes{"bsnes", "bsnes-mercury-balanced.state"};
     State bsnes115{"bsnes 115", "bsnes115-libretro.state"};
-    EditorFields saved;  // the ZSNES state's fields with every check box ticked
+    EditorFields saved;       // the ZSNES state's fields with every check box ticked
+    EditorFields savedOther;  // the same with another level
+    bool other = false;       // whether the file holds the other level now
     Trace save;
     std::vector<std::uint8_t> buffer;
 };
@@ -275,6 +278,20 @@ void LoadFloor(benchmark::State& state, State& s) {
 }
 
 // ---- Saving --------------------------------------------------------------
+
+// A save that changes no byte writes nothing, so the codec's saves take
+// turns between two sets of fields a level apart: each one changes the
+// file from what the last save left. The floor writes the bytes of the
+// first set, as the save it makes again did.
+const EditorFields& NextSave(Setup& s) {
+    s.other = !s.other;
+    return s.other ? s.savedOther : s.saved;
+}
+
+bool ReplaySave(Setup& s, bool flush) {
+    s.other = false;
+    return Replay(s.save, s.zsnes.path.c_str(), flush, s.buffer);
+}
 
 void EncodeStateBench(benchmark::State& state) {
     const Setup& s = TheSetup();
@@ -329,7 +346,7 @@ void SaveStateBench(benchmark::State& state, bool flush) {
     bench::flushToDisk = flush;
     const long flushesBefore = bench::flushCalls;
     TimeSaves(state, flush, [&] {
-        auto saved = SaveState(s.zsnes.path, s.saved, identity);
+        auto saved = SaveState(s.zsnes.path, NextSave(s), identity);
         if (!saved.ok()) {
             state.SkipWithError("SaveState failed");
             return false;
@@ -346,7 +363,7 @@ void SaveStateBench(benchmark::State& state, bool flush) {
 void SaveFloor(benchmark::State& state, bool flush) {
     Setup& s = TheSetup();
     TimeSaves(state, flush, [&] {
-        const bool ok = Replay(s.save, s.zsnes.path.c_str(), flush, s.buffer);
+        const bool ok = ReplaySave(s, flush);
         if (!ok) state.SkipWithError("a call of the floor failed");
         return ok;
     });
@@ -423,13 +440,13 @@ void PrintRatiosInTurns(Setup& s) {
         return true;
     };
     auto save = [&] {
-        auto saved = SaveState(s.zsnes.path, s.saved, identity);
+        auto saved = SaveState(s.zsnes.path, NextSave(s), identity);
         if (!saved.ok()) return false;
         identity = std::move(saved.value().identity);
         return true;
     };
     PrintRatioInTurns("SaveState / pwrite floor",
-                      RatioInTurns(identify, save, [&] { return Replay(s.save, s.zsnes.path.c_str(), false, s.buffer); }, 20),
+                      RatioInTurns(identify, save, [&] { return ReplaySave(s, false); }, 20),
                       "target 1.1x");
     bench::flushToDisk = true;
 }
@@ -468,6 +485,8 @@ int main(int argc, char** argv) {
     s.saved.chkItemRing = s.saved.chkMoney = true;
     for (auto* boxes : {&s.saved.chkWep, &s.saved.chkMana}) boxes->fill(true);
     s.saved.chkMagic.fill(true);
+    s.savedOther = s.saved;
+    s.savedOther.txtLevel[0] = s.saved.txtLevel[0] == "2" ? "3" : "2";
     auto encoded = EncodeState(s.saved);
     auto identity = IdentifyState(s.zsnes.path);
     if (!encoded.ok() || !identity.ok()) return 1;

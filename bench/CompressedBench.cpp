@@ -7,16 +7,23 @@
 //         inflate, close;
 //   save: open, flock, fstat, the two preads, inflate, stat of the path,
 //         deflate (level 6 for gzip and rzip, 1 for Mesen2, as the codec
-//         deflates each), realpath, mkostemp beside the file, fchown,
-//         fchmod, one pwrite, fsync, fstat, close, fstat of the file,
-//         stat of the path and of the resolved path, rename, open, fsync
-//         and close of the folder, close.
+//         deflates each), realpath; the new file: open of the folder with
+//         O_TMPFILE, flock, fchown, fchmod, flistxattr of the old file,
+//         one pwrite, fsync, fstat, linkat under a hidden name, close; then
+//         fstat of the file, stat of the path and of the resolved path,
+//         renameat2 with RENAME_EXCHANGE, stat and unlink of the old file
+//         under the hidden name, open, fsync and close of the folder, a
+//         read of the folder's names, close.
+// Each save changes a level, as a save that changes nothing writes nothing.
 // After the table come the median of each and each codec call's ratio to
 // its floor.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -29,6 +36,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -72,7 +80,8 @@ enum class Kind { Gzip, Rzip, Mesen2 };
 
 struct Setup {
     std::filesystem::path gzip, rzip, mesen2;
-    EditorFields fields;  // as loaded
+    EditorFields fields;       // as loaded
+    EditorFields otherFields;  // the same, with another level
 };
 
 Setup& TheSetup() {
@@ -254,6 +263,17 @@ void LoadFloor(benchmark::State& state, Kind kind) {
 
 // ---- Saving ----------------------------------------------------------------
 
+// A save that changes no byte writes nothing, so the saves take turns
+// between the fields as loaded and the same with another level: each one
+// changes the data from what the last save left, and the floors write
+// the data as they find it.
+const EditorFields& NextFields(Kind kind) {
+    static std::map<Kind, bool> other;
+    bool& now = other[kind];
+    now = !now;
+    return now ? TheSetup().otherFields : TheSetup().fields;
+}
+
 void SaveStateBench(benchmark::State& state, Kind kind) {
     // The floors replace the file between repetitions: the save starts
     // from the file as it is now, as after "Overwrite".
@@ -261,10 +281,29 @@ void SaveStateBench(benchmark::State& state, Kind kind) {
     if (!current.ok()) return state.SkipWithError("IdentifyState failed");
     FileIdentity identity = std::move(current.value());
     for (auto _ : state) {
-        auto saved = SaveState(PathOf(kind), TheSetup().fields, identity);
+        auto saved = SaveState(PathOf(kind), NextFields(kind), identity);
         if (!saved.ok()) return state.SkipWithError("SaveState failed");
         identity = std::move(saved.value().identity);
     }
+}
+
+// The new file as the codec makes it: without a name in the folder, locked
+// while it is written, linked under a hidden name of six random
+// characters once whole.
+bool NewFile(const std::string& folder, const Bytes& out, const struct stat& info, int fd, std::string& name) {
+    const int copy = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (copy < 0) return false;
+    static std::minstd_rand random(static_cast<unsigned>(getpid()));
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    name = folder + "/.vantrel-";
+    for (int k = 0; k < 6; ++k) name += kLetters[random() % (sizeof kLetters - 1)];
+    const std::string self = "/proc/self/fd/" + std::to_string(copy);
+    struct stat written {};
+    bool ok = flock(copy, LOCK_EX | LOCK_NB) == 0 && fchown(copy, info.st_uid, info.st_gid) == 0 &&
+              fchmod(copy, info.st_mode & 07777) == 0 && flistxattr(fd, nullptr, 0) == 0 &&
+              pwrite(copy, out.data(), out.size(), 0) == static_cast<ssize_t>(out.size()) && fsync(copy) == 0 &&
+              fstat(copy, &written) == 0 && linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    return close(copy) == 0 && ok;
 }
 
 void SaveFloor(benchmark::State& state, Kind kind) {
@@ -272,33 +311,31 @@ void SaveFloor(benchmark::State& state, Kind kind) {
     Bytes file, inside, out;
     for (auto _ : state) {
         int fd = -1;
-        struct stat info {};
-        struct stat named {};
+        struct stat info {}, named {}, now {};
         bool ok = ReadLocked(path, O_RDWR, LOCK_EX, fd, info, file);
         ok = ok && Unpack(kind, file, inside) && stat(path.c_str(), &named) == 0 && Repack(kind, inside, file, out);
         const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
         ok = ok && real;
+        const std::string folder = ok ? std::filesystem::path(real.get()).parent_path().string() : std::string();
         std::string made;
-        int copy = -1;
+        ok = ok && NewFile(folder, out, info, fd, made) && fstat(fd, &now) == 0 && stat(path.c_str(), &named) == 0 &&
+             stat(real.get(), &named) == 0 &&
+             renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, real.get(), RENAME_EXCHANGE) == 0 &&
+             stat(made.c_str(), &named) == 0 && unlink(made.c_str()) == 0;
         if (ok) {
-            const std::filesystem::path resolved = real.get();
-            std::string name(1, '.');
-            name += resolved.filename().string();
-            name += ".vantrel-XXXXXX";
-            made = (resolved.parent_path() / name).string();
-            copy = mkostemp(made.data(), O_CLOEXEC);
-        }
-        struct stat written {}, now {};
-        ok = ok && copy >= 0 && fchown(copy, info.st_uid, info.st_gid) == 0 && fchmod(copy, info.st_mode & 07777) == 0 &&
-             pwrite(copy, out.data(), out.size(), 0) == static_cast<ssize_t>(out.size()) && fsync(copy) == 0 &&
-             fstat(copy, &written) == 0;
-        if (copy >= 0) ok = close(copy) == 0 && ok;
-        ok = ok && fstat(fd, &now) == 0 && stat(path.c_str(), &named) == 0 && stat(real.get(), &named) == 0 &&
-             rename(made.c_str(), real.get()) == 0;
-        if (ok) {
-            const int folder = open(std::filesystem::path(real.get()).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            ok = folder >= 0 && fsync(folder) == 0;
-            if (folder >= 0) close(folder);
+            // The folder's names flushed, then looked through for new files
+            // that earlier saves left behind.
+            const int flushed = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ok = flushed >= 0 && fsync(flushed) == 0;
+            if (flushed >= 0) close(flushed);
+            // As std::filesystem opens a folder to go through it.
+            const int listed = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            DIR* names = listed >= 0 ? fdopendir(listed) : nullptr;
+            ok = ok && names;
+            if (names) {
+                while (const dirent* entry = readdir(names)) benchmark::DoNotOptimize(entry->d_name[0]);
+                closedir(names);
+            }
         }
         if (fd >= 0) close(fd);
         if (!ok) return state.SkipWithError("the save failed");
@@ -323,6 +360,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot load the compressed states in %s\n", s.gzip.parent_path().c_str());
         return 1;
     }
+    s.otherFields = s.fields;
+    s.otherFields.txtLevel[0] = s.fields.txtLevel[0] == "2" ? "3" : "2";
     std::printf("States: gzip %ju bytes, rzip %ju bytes, Mesen2 %ju bytes, as the emulators wrote them; zlib %s.\n",
                 static_cast<std::uintmax_t>(std::filesystem::file_size(s.gzip)),
                 static_cast<std::uintmax_t>(std::filesystem::file_size(s.rzip)),
