@@ -25,6 +25,16 @@ namespace vantrel::cli {
 namespace fm = fieldmap;
 namespace {
 
+// A path as the command line gives it: its bytes as they are on POSIX;
+// UTF-8 on Windows, where wmain made the arguments so.
+std::filesystem::path PathOf(const std::string& argument) {
+#if defined(_WIN32)
+    return std::filesystem::path(std::u8string(argument.begin(), argument.end()));
+#else
+    return std::filesystem::path(argument);
+#endif
+}
+
 // What a slot list shows while its byte names no entry of its table, as
 // the window shows it.
 constexpr std::string_view kEquippedText = "Equipped";
@@ -84,7 +94,7 @@ std::string_view SlotOf(const Invocation& command, std::size_t k) {
 std::optional<EditorFields> Load(const std::string& path, std::string_view slot, std::ostream& err,
                                  container::Format* format = nullptr) {
     EditorFields fields;
-    const auto loaded = LoadState(std::filesystem::path(path), fields, slot);
+    const auto loaded = LoadState(PathOf(path), fields, slot);
     if (loaded.failed()) {
         err << kProgram << ": " << FileProblem(loaded.error(), Action::Reading) << "\n";
         return std::nullopt;
@@ -300,7 +310,7 @@ int DryRun(const Invocation& command, const EditorFields& taken, const FieldSele
 }
 
 int Set(const Invocation& command, std::ostream& out, std::ostream& err) {
-    const std::filesystem::path file(command.files[0]);
+    const std::filesystem::path file = PathOf(command.files[0]);
     EditorFields fields;
     FieldSelection selection;
     // Per NAME=VALUE, what it takes when it is refused.

@@ -101,8 +101,8 @@ std::filesystem::path BackupFolder::Default() {
     const char* state = std::getenv("XDG_STATE_HOME");
     if (state && *state && std::filesystem::path(state).is_absolute()) return std::filesystem::path(state) / "vantrel" / "backups";
 #if defined(_WIN32)
-    const char* home = std::getenv("LOCALAPPDATA");
-    if (home && *home) return std::filesystem::path(home) / "Vantrel" / "backups";
+    const char* local = std::getenv("LOCALAPPDATA");
+    if (local && *local) return std::filesystem::path(local) / "Vantrel" / "backups";
 #endif
     const char* home = std::getenv("HOME");
     return std::filesystem::path(home && *home ? home : ".") / ".local" / "state" / "vantrel" / "backups";

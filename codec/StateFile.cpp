@@ -400,7 +400,15 @@ std::optional<Error> Place(const std::filesystem::path& path, const std::filesys
                            const sys::FileStatus& before) {
     const auto ec = sys::Exchange(copy.path(), real);
     if (ec == std::errc::operation_not_supported) {
-        if (auto renamed = sys::Rename(copy.path(), real)) return Error(ErrorKind::WriteFailed, path, renamed);
+        if (auto renamed = sys::Rename(copy.path(), real)) {
+            // Windows: another program has the file open and lets no one replace it.
+            if (renamed == std::errc::resource_unavailable_try_again) {
+                Error error(ErrorKind::Locked, path, renamed);
+                error.holder = LockHolder::Unknown;
+                return error;
+            }
+            return Error(ErrorKind::WriteFailed, path, renamed);
+        }
         copy.Keep();
         return std::nullopt;
     }
@@ -434,7 +442,7 @@ Error HardLinked(const std::filesystem::path& path, const sys::FileStatus& befor
 // leaves the old one as it was; a crash leaves one of the two, whole. A
 // path through symbolic links replaces the file they lead to. Gives the
 // new file's status.
-Result<sys::FileStatus> PutWhole(const std::filesystem::path& path, const File& file, const sys::FileStatus& before,
+Result<sys::FileStatus> PutWhole(const std::filesystem::path& path, File& file, const sys::FileStatus& before,
                                  std::span<const std::uint8_t> bytes) {
     std::filesystem::path real;
     if (auto ec = sys::Resolve(path, real)) return Error(ErrorKind::WriteFailed, path, ec);
@@ -468,6 +476,12 @@ Result<sys::FileStatus> PutWhole(const std::filesystem::path& path, const File& 
         return Replaced(ErrorKind::ChangedSinceOpened, path);
     if (now.size != before.size || now.modifiedNs != before.modifiedNs) return Error(ErrorKind::ChangedSinceOpened, path);
 
+#if defined(_WIN32)
+    // Windows replaces no file that is open, this save's own handle
+    // included, where the file system has no POSIX renames: the file is
+    // let go once checked.
+    (void)file.Close();
+#endif
     if (auto error = Place(path, real, copy, before)) return *error;
     // The path names the new file, whole and on the disk. A folder whose
     // names cannot be flushed leaves open only which of the two files,
@@ -484,7 +498,7 @@ Result<sys::FileStatus> PutWhole(const std::filesystem::path& path, const File& 
 // as it was; a crash leaves one of the two, whole. A path through
 // symbolic links replaces the file they lead to. Patches that change
 // nothing leave the file as it is.
-Result<FileIdentity> WriteWhole(const std::filesystem::path& path, const File& file, const sys::FileStatus& before,
+Result<FileIdentity> WriteWhole(const std::filesystem::path& path, File& file, const sys::FileStatus& before,
                                 const Patches& patches, const FileIdentity& loaded, container::Found found,
                                 const BackupFolder* backups) {
     std::vector<std::uint8_t>& inside = found.inside;

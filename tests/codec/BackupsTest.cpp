@@ -110,6 +110,7 @@ TEST(BackupLimits, TheNewestOfEachStateAndAllWithinTheirSizeAreKept) {
     EXPECT_EQ(backups.Of(one).back().taken, ofOne[1].taken);
 }
 
+#if !defined(_WIN32)  // setenv, and the XDG folders
 TEST(BackupLimits, TheFolderIsTheUsersStateFolder) {
     const char* saved = std::getenv("XDG_STATE_HOME");
     const std::string before = saved ? saved : "";
@@ -119,6 +120,7 @@ TEST(BackupLimits, TheFolderIsTheUsersStateFolder) {
     EXPECT_EQ(BackupFolder::Default(), std::filesystem::path(std::getenv("HOME")) / ".local/state/vantrel/backups");
     if (saved) ::setenv("XDG_STATE_HOME", before.c_str(), 1);
 }
+#endif
 
 }  // namespace
 }  // namespace vantrel

@@ -2,9 +2,14 @@
 // leaves the fields as they were and leaves the file byte for byte unchanged.
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <functional>
 
@@ -102,6 +107,7 @@ TEST(FileFaults, FileRemovedOrShortenedAfterLoading) {
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+#if !defined(_WIN32)
 // Runs `body` as an unprivileged user when the tests run as root, so that
 // file permissions apply; returns the body's result.
 bool AsUnprivilegedUser(const std::function<bool()>& body) {
@@ -134,6 +140,33 @@ TEST(FileFaults, ReadOnlyStateCanBeViewedButNotSaved) {
     }));
     EXPECT_EQ(ReadAll(file), original);
 }
+
+#else
+// Windows keeps no mode bits: a file marked read-only is refused for
+// writing to everyone, its owner included.
+TEST(FileFaults, ReadOnlyStateCanBeViewedButNotSaved) {
+    TempDir dir;
+    const Bytes original = PatternState();
+    const auto file = dir.Write("readonly.zst", original);
+    ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    const HANDLE probe = ::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(probe);
+        ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+        GTEST_SKIP() << "read-only files can be written here (Wine run as root)";
+    }
+    EditorFields f;
+    auto identity = LoadState(file, f);
+    ASSERT_TRUE(identity.ok());
+    f.txtStr[0] = "77";
+    const auto saved = SaveState(file, f, identity.value());
+    ASSERT_TRUE(saved.failed());
+    EXPECT_EQ(saved.error().kind, ErrorKind::NoPermission);
+    EXPECT_EQ(saved.error().system, std::errc::permission_denied);
+    EXPECT_EQ(ReadAll(file), original);
+    ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+#endif
 
 }  // namespace
 }  // namespace vantrel

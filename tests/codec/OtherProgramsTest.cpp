@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "CallsInPlace.h"
+#include "FileSystemCan.h"
 #include "FileAccess.h"
 #include "StateCodec.h"
 #include "StateFixture.h"
@@ -54,6 +55,7 @@ TEST(OtherPrograms, AFileRenamedOverTheStateDuringASaveIsNeverSaved) {
     for (const bool fromWindow : {true, false}) {
         SCOPED_TRACE(fromWindow ? "window" : "command line");
         TempDir dir;
+        if (!ReplacesOpenFiles(dir.path())) GTEST_SKIP() << "no rename over an open file on this file system";
         const Opened o = Open(dir, PatternState());
         const Bytes theirs = PatternState(kStateSize + 100, 9);
         const auto other = dir.Write("other.tmp", theirs);
@@ -104,6 +106,7 @@ TEST(OtherPrograms, APathThatNamesAnotherFileSinceTheLoadIsToldApartFromAChange)
 
 TEST(OtherPrograms, ALinkSwappedToAnotherFileIsAnotherFile) {
     TempDir dir;
+    if (!MakesSymbolicLinks(dir.path())) GTEST_SKIP() << "no symbolic links here";
     const auto first = dir.Write("first.zst", PatternState(kStateSize + 100, 1));
     const auto second = dir.Write("second.zst", PatternState(kStateSize + 100, 1));
     const auto link = dir.path() / "current.zst";

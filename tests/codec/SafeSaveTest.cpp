@@ -4,18 +4,24 @@
 // pipes, and two saves at once.
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <functional>
 #include <optional>
 
 #include "CallsInPlace.h"
+#include "FileSystemCan.h"
 #include "FileAccess.h"
 #include "StateCodec.h"
 #include "StateFile.h"
@@ -249,6 +255,7 @@ TEST(SafeSave, OldBytesThatCannotGoBackAreReportedAsPartWay) {
     EXPECT_EQ(ReadAll(l.file).size(), l.original.size());
 }
 
+#if !defined(_WIN32)  // Windows has no file-size limit of a process
 // ---- A file-size limit, in a process of its own ------------------------------
 
 // Saves under `ulimit -f` below the state's end, with SIGXFSZ ignored as
@@ -279,12 +286,23 @@ TEST(SafeSave, AFileSizeLimitBelowTheStateIsAFailureAndTheFileStaysAsItWas) {
         EXPECT_TRUE(SameBytes(l.original, ReadAll(l.file)));
     }
 }
+#endif
 
 // ---- Other programs --------------------------------------------------------
 
 void SetModified(const std::filesystem::path& file, std::int64_t ns) {
+#if defined(_WIN32)
+    const HANDLE handle = ::CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    const auto ticks = static_cast<std::uint64_t>(ns / 100 + 116444736000000000LL);
+    const FILETIME time{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+    EXPECT_TRUE(::SetFileTime(handle, nullptr, nullptr, &time));
+    ::CloseHandle(handle);
+#else
     const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)}};
     ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+#endif
 }
 
 TEST(SafeSave, AFileChangedSinceItWasReadIsNotWritten) {
@@ -374,6 +392,7 @@ TEST(SafeSave, AFileThatAnotherProgramCutsOrGrowsDuringTheSaveIsNeverSaved) {
     }
 }
 
+#if !defined(_WIN32)  // flock; WindowsFileTest.cpp has another Vantrel's lock
 // Another holder of the lock, through a descriptor of its own.
 class OtherHolder {
 public:
@@ -407,6 +426,7 @@ TEST(SafeSave, ALockHeldElsewhereRefusesTheSaveWithNothingWritten) {
     }
     EXPECT_TRUE(SaveState(l.file, l.fields, l.identity).ok());
 }
+#endif
 
 // A second save that starts while the first is between two writes finds
 // the file locked, so the file ends up as the first save wrote it.
@@ -434,6 +454,7 @@ TEST(SafeSave, ASecondSaveDuringTheFirstFindsTheFileLocked) {
     EXPECT_TRUE(SameBytes(ReadAll(reference.file), ReadAll(l.file)));
 }
 
+#if !defined(_WIN32)  // fork
 // Two processes save their own values into one file over and over; the
 // file ends up holding exactly one of the two, never a mix.
 TEST(SafeSave, TwoProcessesSavingAtOnceNeverInterleave) {
@@ -472,9 +493,11 @@ TEST(SafeSave, TwoProcessesSavingAtOnceNeverInterleave) {
     const Bytes final = ReadAll(l.file);
     EXPECT_TRUE(final == images[0] || final == images[1]);
 }
+#endif
 
 // ---- Paths that are not regular files, and paths through links ------------------
 
+#if !defined(_WIN32)  // mkfifo; WindowsFileTest.cpp has named pipes
 TEST(SafeSave, APipeIsRefusedWithoutWaitingForAWriter) {
     TempDir dir;
     const Loaded l = LoadInto(dir);
@@ -492,9 +515,11 @@ TEST(SafeSave, APipeIsRefusedWithoutWaitingForAWriter) {
     ASSERT_TRUE(r.failed());
     EXPECT_EQ(r.error().found, FileKind::Device);
 }
+#endif
 
 TEST(SafeSave, ASymbolicLinkLoadsAndSavesTheFileItNames) {
     TempDir dir;
+    if (!MakesSymbolicLinks(dir.path())) GTEST_SKIP() << "no symbolic links here";
     Loaded l = LoadInto(dir);
     const auto link = dir.path() / "link.zst";
     std::filesystem::create_symlink(l.file, link);

@@ -8,18 +8,24 @@
 // save the path names one whole file, the old or the new.
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <fcntl.h>
+#endif
 
 #include <functional>
 #include <set>
 
 #include "Compressed.h"
 #include "CallsInPlace.h"
+#include "FileSystemCan.h"
 #include "FileAccess.h"
 #include "StateCodec.h"
 #include "StateFixture.h"
@@ -272,6 +278,8 @@ TEST_P(WholeSave, AFileChangedOrReplacedAfterTheNewFileWasWrittenIsNotReplaced) 
                           Case{"replaced by another program's new file", true}}) {
         SCOPED_TRACE(c.what);
         TempDir dir;
+        if (c.replace && !ReplacesOpenFiles(dir.path()))
+            GTEST_SKIP() << "no rename over an open file on this file system";
         const Loaded l = LoadInto(dir, GetParam());
         Bytes theirs = Inside(l.original);
         theirs.at(GetParam().workRam + kHeroLevel) = 77;
@@ -328,6 +336,7 @@ TEST_P(WholeSave, AtEveryCallThePathNamesTheOldFileOrTheNewOneWhole) {
     EXPECT_TRUE(SameBytes(after, ReadAll(l.file)));
 }
 
+#if !defined(_WIN32)  // modes and owners
 TEST_P(WholeSave, TheNewFileKeepsThePermissionsOwnerAndGroup) {
     for (const mode_t mode : {mode_t{0640}, mode_t{0604}, mode_t{0660}}) {
         SCOPED_TRACE(mode);
@@ -349,6 +358,7 @@ TEST_P(WholeSave, TheNewFileKeepsThePermissionsOwnerAndGroup) {
         EXPECT_EQ(info.st_gid, root ? 5678u : getegid());
     }
 }
+#endif
 
 TEST_P(WholeSave, AnOwnerTheProcessMayNotGiveIsLeftToTheSystem) {
     TempDir dir;
@@ -401,6 +411,7 @@ TEST_P(WholeSave, AFileChangedSinceItWasReadAsksFirstAsForEveryFormat) {
     EXPECT_TRUE(SameBytes(Saved(theirFile, GetParam()), Inside(ReadAll(l.file))));
 }
 
+#if !defined(_WIN32)  // flock; WindowsFileTest.cpp has another Vantrel's lock
 TEST_P(WholeSave, ALockHeldElsewhereRefusesTheSave) {
     TempDir dir;
     const Loaded l = LoadInto(dir, GetParam());
@@ -415,6 +426,7 @@ TEST_P(WholeSave, ALockHeldElsewhereRefusesTheSave) {
     EXPECT_TRUE(SameBytes(l.original, ReadAll(l.file)));
     EXPECT_EQ(Names(dir.path()), std::set<std::string>{"state.000"});
 }
+#endif
 
 // ---- Links -------------------------------------------------------------------
 
@@ -422,6 +434,7 @@ TEST_P(WholeSave, ThroughASymbolicLinkTheFileItLeadsToIsReplaced) {
     // The link in one folder, the file in another: the new file is made
     // beside the file.
     TempDir links, files;
+    if (!MakesSymbolicLinks(links.path())) GTEST_SKIP() << "no symbolic links here";
     const Loaded target = LoadInto(files, GetParam());
     const auto link = links.path() / "link.000";
     std::filesystem::create_symlink(target.file, link);
@@ -514,6 +527,7 @@ TEST_P(WholeSave, AnotherProgramsFilePutAtThePathInTheLastMomentStaysThere) {
     EXPECT_EQ(Names(dir.path()), std::set<std::string>{"state.000"});
 }
 
+#if !defined(_WIN32)  // extended attributes
 TEST_P(WholeSave, TheFilesAttributesGoToTheNewFileOrNothingIsSaved) {
     TempDir dir;
     const Loaded l = LoadInto(dir, GetParam());
@@ -539,6 +553,33 @@ TEST_P(WholeSave, TheFilesAttributesGoToTheNewFileOrNothingIsSaved) {
     EXPECT_EQ(::getxattr(l.file.c_str(), kName, value, sizeof value), 4);
     EXPECT_EQ(std::string(value), "kept");
 }
+#else
+// Windows's own attributes, which Explorer shows, stay with the state.
+TEST_P(WholeSave, TheFilesAttributesGoToTheNewFileOrNothingIsSaved) {
+    TempDir dir;
+    const Loaded l = LoadInto(dir, GetParam());
+    ASSERT_TRUE(::SetFileAttributesW(l.file.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    const auto identity = IdentifyState(l.file);
+    ASSERT_TRUE(identity.ok());
+
+    Faults refuse;
+    refuse.attributesError = std::errc::operation_not_permitted;
+    {
+        const FaultyLayer layer(refuse);
+        const auto r = Save(l.file, l.fields, identity.value());
+        ASSERT_TRUE(r.failed());
+        EXPECT_EQ(r.error().kind, ErrorKind::WriteFailed);
+    }
+    EXPECT_TRUE(SameBytes(l.original, ReadAll(l.file)));
+    EXPECT_EQ(Names(dir.path()), std::set<std::string>{"state.000"});
+
+    ASSERT_TRUE(Save(l.file, l.fields, identity.value()).ok());
+    WIN32_FILE_ATTRIBUTE_DATA after{};
+    ASSERT_TRUE(::GetFileAttributesExW(l.file.c_str(), GetFileExInfoStandard, &after));
+    EXPECT_EQ(after.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE),
+              static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+}
+#endif
 
 TEST_P(WholeSave, TheNewFileHasNoNameUntilItIsWholeOnTheDisk) {
     // So a crash before leaves nothing behind.
@@ -561,11 +602,21 @@ TEST_P(WholeSave, WhatEarlierCrashesLeftIsRemovedUnlessASaveHoldsIt) {
     for (const char* name : {".vantrel-Ab12Cd", ".state.000.vantrel-x9QzT1", ".vantrel-Held00", "notes.vantrel-keep"})
         dir.Write(name, Bytes{1, 2, 3});
     // Another save's new file, locked while it writes.
+#if defined(_WIN32)
+    sys::File held;
+    ASSERT_FALSE(sys::File::Open(dir.path() / ".vantrel-Held00", sys::Access::Read, held));
+    bool locked = false;
+    ASSERT_FALSE(held.TryLock(sys::LockKind::Exclusive, locked));
+    ASSERT_TRUE(locked);
+    ASSERT_TRUE(Save(l.file, l.fields, l.identity).ok());
+    (void)held.Close();
+#else
     const int held = ::open((dir.path() / ".vantrel-Held00").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     ASSERT_TRUE(Save(l.file, l.fields, l.identity).ok());
     ::close(held);
+#endif
     EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"state.000", ".vantrel-Held00", "notes.vantrel-keep"}));
 }
 
@@ -584,6 +635,7 @@ TEST_P(WholeSave, ACommandWithoutAnIdentityFollowsTheFileAnotherSavePutInPlace) 
     for (const bool set : {false, true}) {
         SCOPED_TRACE(set ? "set" : "show");
         TempDir dir;
+        if (!ReplacesOpenFiles(dir.path())) GTEST_SKIP() << "no rename over an open file on this file system";
         const Loaded l = LoadInto(dir, GetParam());
         Bytes others = Inside(l.original);
         others.at(GetParam().workRam + kHeroLevel) = 76;  // level 77

@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# Builds Vantrel for 64-bit Windows on Debian, with MinGW-w64, into
+# build-windows/: vantrel-cli.exe and the codec's and the command line's
+# tests (with the C and C++ runtimes linked in), and vantrel.exe against a
+# Qt built for Windows from Debian's own source. What Windows lacks here
+# (zlib, libzip, GoogleTest and Qt built for it) is built once into a cache
+# that later runs reuse: VANTREL_WINDOWS_CACHE, by default
+# ~/.cache/vantrel-windows.
+#
+# Usage: scripts/windows.sh [--no-window] [--test] [--window-test] [--package]
+#   --no-window    vantrel-cli.exe and the tests only, no Qt
+#   --test         runs the codec's and the command line's tests under Wine
+#   --window-test  starts vantrel.exe under Wine on Xvfb and edits a state
+#   --package      makes build-windows/vantrel-windows-x64.zip
+set -euo pipefail
+
+window=1 test=0 window_test=0 package=0
+for arg in "$@"; do
+  case "$arg" in
+    --no-window) window=0 ;;
+    --test) test=1 ;;
+    --window-test) window_test=1 ;;
+    --package) package=1 ;;
+    *) echo "usage: $0 [--no-window] [--test] [--window-test] [--package]" >&2; exit 2 ;;
+  esac
+done
+if [ "$window" -eq 0 ] && { [ "$window_test" -eq 1 ] || [ "$package" -eq 1 ]; }; then
+  echo "$0: --window-test and --package need the window: leave out --no-window" >&2
+  exit 2
+fi
+
+VANTREL_BUILD="${VANTREL_WINDOWS_BUILD:-$(cd "$(dirname "$0")/.." && pwd)/build-windows}"
+# Host Qt's tools (moc, rcc, uic) build Qt for Windows and the window;
+# /usr/src/googletest is GoogleTest's source.
+source "$(dirname "$0")/setup.sh" g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 dpkg-dev xz-utils bzip2 zip \
+  xvfb xauth fonts-liberation fonts-dejavu-core
+VANTREL_WINDOWS_CACHE="${VANTREL_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrel-windows}"
+CACHE="$VANTREL_WINDOWS_CACHE"
+TOOLCHAIN="$VANTREL_ROOT/cmake/mingw-w64.cmake"
+PREFIX="$CACHE/mingw"  # zlib, libzip and GoogleTest for Windows
+QT="$CACHE/qt"         # Qt's base modules for Windows
+mkdir -p "$CACHE/src" "$PREFIX" "$VANTREL_BUILD"
+
+# ---- Sources, from Debian's own source packages ------------------------------
+
+# apt-get source with a deb-src list of its own, so that the system's lists
+# stay as they are.
+vantrel_source() {  # package version-wanted
+  local apt="$CACHE/apt" package="$1" version="$2"
+  local found upstream="${version#*:}"
+  upstream="${upstream%-*}"
+  found=$(find "$CACHE/src" -maxdepth 1 -name "${package}_${upstream}*.dsc" -print -quit 2>/dev/null || true)
+  if [ -z "$found" ]; then
+    mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/sources.list.d"
+    if [ ! -f "$apt/sources.list.d/debian-src.sources" ]; then
+      : >"$apt/sources.list"
+      local codename
+      codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+      cat >"$apt/sources.list.d/debian-src.sources" <<EOF
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: $codename $codename-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: $codename-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+    fi
+    local options=(-o "Dir::Etc::sourcelist=$apt/sources.list" -o "Dir::Etc::sourceparts=$apt/sources.list.d"
+      -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o APT::Sandbox::User="$(id -un)")
+    if [ ! -f "$apt/updated" ]; then
+      apt-get "${options[@]}" update -qq </dev/null
+      touch "$apt/updated"
+    fi
+    # The version wanted where Debian still has it, else its newest.
+    (cd "$CACHE/src" && { apt-get "${options[@]}" source --download-only -qq "$package=$version" </dev/null 2>/dev/null ||
+      apt-get "${options[@]}" source --download-only -qq "$package" </dev/null; })
+    found=$(find "$CACHE/src" -maxdepth 1 -name "${package}_*.dsc" -print -quit)
+  fi
+  SOURCE_DSC="$found"
+}
+
+# A fresh copy of a source package's tree in $1, its Debian patches applied.
+vantrel_unpack() {  # folder dsc
+  rm -rf "$1"
+  mkdir -p "$(dirname "$1")"
+  dpkg-source --no-check -x "$2" "$1" >/dev/null
+}
+
+# Each library is built once; the stamp holds what it was built from.
+vantrel_built() { [ -f "$CACHE/$1.built" ] && [ "$(cat "$CACHE/$1.built")" = "$2" ]; }
+vantrel_mark() { echo "$2" >"$CACHE/$1.built"; }
+
+vantrel_cmake_windows() {  # source build [options...]
+  local source="$1" build="$2"
+  shift 2
+  cmake -S "$source" -B "$build" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX" -DVANTREL_WINDOWS_PREFIX="$PREFIX" "$@" \
+    >"$build.log" 2>&1 || { tail -40 "$build.log"; exit 1; }
+  { cmake --build "$build" -j "$JOBS" && cmake --install "$build"; } >>"$build.log" 2>&1 ||
+    { tail -40 "$build.log"; exit 1; }
+}
+
+start=$SECONDS
+
+# zlib, static: its library's sources compiled as they are (Debian's
+# source has no makefile for MinGW).
+zlib_version=$(dpkg-query -W -f='${source:Version}' zlib1g-dev)
+if ! vantrel_built zlib "$zlib_version"; then
+  echo "Building zlib $zlib_version for Windows..."
+  vantrel_source zlib "$zlib_version"
+  work="$CACHE/work/zlib"
+  vantrel_unpack "$work/src" "$SOURCE_DSC"
+  mkdir -p "$work/obj" "$PREFIX/include" "$PREFIX/lib"
+  for c in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees \
+    uncompr zutil; do
+    x86_64-w64-mingw32-gcc-posix -O2 -D_LARGEFILE64_SOURCE=1 -c "$work/src/$c.c" -o "$work/obj/$c.o"
+  done
+  rm -f "$PREFIX/lib/libz.a"
+  x86_64-w64-mingw32-gcc-ar-posix rcs "$PREFIX/lib/libz.a" "$work"/obj/*.o
+  cp "$work/src/zlib.h" "$work/src/zconf.h" "$PREFIX/include/"
+  rm -rf "$work"
+  vantrel_mark zlib "$zlib_version"
+fi
+
+# libzip, static, deflate only: state archives are neither encrypted nor
+# compressed by other methods the codec reads.
+libzip_version=$(dpkg-query -W -f='${source:Version}' libzip-dev)
+if ! vantrel_built libzip "$libzip_version"; then
+  echo "Building libzip $libzip_version for Windows..."
+  vantrel_source libzip "$libzip_version"
+  work="$CACHE/work/libzip"
+  vantrel_unpack "$work/src" "$SOURCE_DSC"
+  vantrel_cmake_windows "$work/src" "$work/build" -DBUILD_SHARED_LIBS=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF \
+    -DENABLE_ZSTD=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF \
+    -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
+  # A static libzip: its users declare nothing imported, and link zlib.
+  sed -i -e 's|^Cflags: \(.*\)$|Cflags: \1 -DZIP_STATIC|' -e 's|^Libs: \(.*\)$|Libs: \1 -lz|' \
+    "$PREFIX/lib/pkgconfig/libzip.pc"
+  rm -rf "$work"
+  vantrel_mark libzip "$libzip_version"
+fi
+
+# GoogleTest, from the source Debian ships with libgtest-dev.
+gtest_version=$(dpkg-query -W -f='${Version}' googletest 2>/dev/null || dpkg-query -W -f='${Version}' libgtest-dev)
+if ! vantrel_built googletest "$gtest_version"; then
+  echo "Building GoogleTest $gtest_version for Windows..."
+  vantrel_cmake_windows /usr/src/googletest "$CACHE/work/googletest" -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON
+  rm -rf "$CACHE/work/googletest" "$CACHE/work/googletest.log"
+  vantrel_mark googletest "$gtest_version"
+fi
+
+# Qt's base modules, shared as Qt ships them, at the version the Linux
+# build has: its tools (moc, rcc, uic) serve the Windows build.
+qt_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
+qt_options=(-release -shared -nomake examples -nomake tests -no-opengl -no-feature-tabletevent -no-dbus -no-zstd
+  -no-feature-sql -no-feature-network -no-feature-printsupport -no-feature-concurrent -no-feature-xml
+  -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-harfbuzz -qt-freetype -qt-doubleconversion)
+if [ "$window" -eq 1 ] && ! vantrel_built qt "$qt_version ${qt_options[*]}"; then
+  echo "Building Qt $qt_version for Windows (a few minutes, once)..."
+  qt_start=$SECONDS
+  vantrel_source qt6-base "$qt_version"
+  work="$CACHE/work/qt"
+  vantrel_unpack "$work/src" "$SOURCE_DSC"
+  rm -rf "$QT"
+  mkdir -p "$work/build"
+  # tabletevent: Debian's source has no wintab.h. OpenGL: none on Wine's
+  # side to test against, and the window draws with the raster engine.
+  (cd "$work/build" && "$work/src/configure" -prefix "$QT" -xplatform win32-g++ -qt-host-path /usr \
+    "${qt_options[@]}" -- -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DCMAKE_FIND_ROOT_PATH="/usr/x86_64-w64-mingw32" >"$work/configure.log" 2>&1) ||
+    { tail -40 "$work/configure.log"; exit 1; }
+  cmake --build "$work/build" -j "$JOBS" >"$work/build.log" 2>&1 || { tail -40 "$work/build.log"; exit 1; }
+  cmake --install "$work/build" >/dev/null
+  cp "$work/src/LICENSES/LGPL-3.0-only.txt" "$work/src/LICENSES/GPL-3.0-only.txt" "$QT/" 2>/dev/null ||
+    cp "$work/src/LICENSE.LGPL3" "$work/src/LICENSE.GPL3" "$QT/"
+  rm -rf "$work"
+  vantrel_mark qt "$qt_version ${qt_options[*]}"
+  echo "Qt built in $((SECONDS - qt_start)) s."
+fi
+
+# ---- Vantrel ---------------------------------------------------------------
+
+prefixes="$PREFIX"
+[ "$window" -eq 1 ] && prefixes="$PREFIX;$QT"
+PKG_CONFIG_LIBDIR="$PREFIX/lib/pkgconfig" PKG_CONFIG_PATH="" \
+  cmake -S "$VANTREL_ROOT" -B "$VANTREL_BUILD" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_WINDOWS_PREFIX="$prefixes" \
+  -DCMAKE_PREFIX_PATH="$prefixes" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DVANTREL_WINDOW="$([ "$window" -eq 1 ] && echo ON || echo OFF)" >/dev/null
+PKG_CONFIG_LIBDIR="$PREFIX/lib/pkgconfig" cmake --build "$VANTREL_BUILD" -j "$JOBS"
+echo "Windows build done in $((SECONDS - start)) s: $VANTREL_BUILD"
