@@ -77,6 +77,44 @@ Result<Patches> EncodeState(const EditorFields& fields, const FieldSelection& se
     return encoding::Finished(std::move(out), std::move(bad));
 }
 
+// The money's bytes before the zero that closes its run.
+constexpr std::uint32_t kMoneyBytes = 3;
+static_assert(fm::kMoneyChecked.size() == kMoneyBytes + 1 && fm::kMoneyChecked[kMoneyBytes] == 0);
+
+std::optional<BoxesShown> Covered(const FileIdentity& identity) {
+    if (identity.span.size() != fm::kBlockLength) return std::nullopt;
+    auto at = [&](std::uint32_t offset) { return identity.span[offset - fm::kBlockFirst]; };
+    BoxesShown shown;
+    for (std::uint32_t k = 0; k < kMoneyBytes; ++k) shown.money |= static_cast<std::uint32_t>(at(fm::kMoneyOffset + k)) << (8 * k);
+    for (std::uint32_t k = 0; k < fm::kRingLength; ++k) {
+        BoxesShown::RingByte& place = shown.ring[k];
+        place.byte = at(fm::kRingOffset + k);
+        for (std::size_t i = 0; i < fm::kRingItemTable.size(); ++i)
+            if (place.byte != fm::kRingEmpty && fm::kRingItemTable[i].id == place.byte) place.item = i;
+    }
+    for (std::size_t r = 0; r < fm::kBoxRuns.size(); ++r) {
+        const fm::BoxRun& run = fm::kBoxRuns[r];
+        for (std::size_t k = 0; k < shown.boxes[r].size(); ++k) {
+            BoxesShown::Box& box = shown.boxes[r][k];
+            box.byte = at(run.offset + static_cast<std::uint32_t>(k));
+            box.holds = box.byte == run.checked     ? BoxesShown::Holds::Ticked
+                        : box.byte == run.unchecked ? BoxesShown::Holds::Unticked
+                                                    : BoxesShown::Holds::Other;
+        }
+    }
+    for (const fm::Character& character : fm::kCharacterRecords) {
+        if (!character.mpIndex) continue;
+        const auto m = static_cast<std::size_t>(*character.mpIndex);
+        bool all = true;
+        for (std::uint32_t k = 0; k < fm::kMagicLength; ++k) {
+            shown.magic[m][k] = at(character.base + fm::kMagicOffset + k);
+            all = all && shown.magic[m][k] == fm::kMagicValue[m];
+        }
+        shown.allMagic[m] = all;
+    }
+    return shown;
+}
+
 Result<FileIdentity> IdentifyState(const std::filesystem::path& path, std::string_view slot) {
     if (path.empty()) return Skipped{};
     return statefile::ReadState(path, slot);

@@ -3,7 +3,11 @@
 // as a value; nothing here shows anything on screen.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <tuple>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -64,6 +68,42 @@ inline Result<Saved> SaveState(const std::filesystem::path& path, const EditorFi
                                const FileIdentity& loaded) {
     return SaveState(path, fields, FieldSelection::Everything(), &loaded);
 }
+
+// What the runs behind the window's check boxes hold in a file, read from
+// the field block its identity noted, in the tables' own terms: only
+// shown, as the boxes themselves are never read.
+struct BoxesShown {
+    // One byte of a run of boxes: what a ticked box writes, what an
+    // unticked one writes, or neither.
+    enum class Holds : std::uint8_t { Ticked, Unticked, Other };
+    struct Box {
+        std::uint8_t byte = 0;
+        Holds holds = Holds::Other;
+        friend bool operator==(const Box&, const Box&) = default;
+    };
+    // One byte of the item ring: the entry of kRingItemTable of its id,
+    // none for an empty place or a byte the table does not name.
+    struct RingByte {
+        std::uint8_t byte = 0;
+        std::optional<std::size_t> item;
+        friend bool operator==(const RingByte&, const RingByte&) = default;
+    };
+
+    std::uint32_t money = 0;  // the money's three bytes as one number
+    std::array<RingByte, fieldmap::kRingLength> ring{};  // the closing byte last
+    // [run][box], the runs as in kBoxRuns.
+    std::array<std::array<Box, std::tuple_size_v<decltype(fieldmap::BoxRun::captions)>>, fieldmap::kBoxRuns.size()> boxes{};
+    // Per magic user (0 Girl, 1 Sprite): every magic byte holds what "Have
+    // all Magic" writes; and the bytes themselves.
+    std::array<bool, kMagicUsers> allMagic{};
+    std::array<std::array<std::uint8_t, fieldmap::kMagicLength>, kMagicUsers> magic{};
+    friend bool operator==(const BoxesShown&, const BoxesShown&) = default;
+};
+
+// The runs behind the boxes as `identity`'s field block holds them; none
+// when it holds no whole block (an identity LoadState or IdentifyState
+// gives always does).
+std::optional<BoxesShown> Covered(const FileIdentity& identity);
 
 // Every byte a save of the selected fields writes, at work-RAM addresses,
 // or the list of selected fields whose text cannot be written (an Error of
