@@ -1,7 +1,8 @@
 # Every test runs with a home of its own, <build>/test-homes/<test>, emptied
 # at the start of each ctest run: HOME and the XDG folders point into it, so
 # that nothing a test starts reads or writes the user's own settings (the
-# file dialog's history in ~/.config/QtProject.conf, caches, GIO's data).
+# file dialog's history in ~/.config/QtProject.conf, caches, GIO's data) or
+# keeps its copies of states among the user's (XDG_STATE_HOME).
 # CMake reads this file when it configures, and ctest when it runs the tests.
 
 # The home of `test` under VANTREL_TEST_HOMES.
@@ -13,14 +14,15 @@ endfunction()
 # ENVIRONMENT_MODIFICATION entries that point a test into `home`, then `extra`.
 function(vantrel_home_environment home extra out)
   set(${out} "HOME=set:${home}" "XDG_CONFIG_HOME=set:${home}/config" "XDG_DATA_HOME=set:${home}/data"
-      "XDG_CACHE_HOME=set:${home}/cache" "XDG_RUNTIME_DIR=set:${home}/runtime"
+      "XDG_CACHE_HOME=set:${home}/cache" "XDG_STATE_HOME=set:${home}/state"
+      "XDG_RUNTIME_DIR=set:${home}/runtime"
       ${extra} PARENT_SCOPE)
 endfunction()
 
 # An empty home; the runtime folder is the owner's alone, as the XDG rules want.
 function(vantrel_make_home home)
   file(REMOVE_RECURSE "${home}")
-  file(MAKE_DIRECTORY "${home}/config" "${home}/data" "${home}/cache" "${home}/runtime")
+  file(MAKE_DIRECTORY "${home}/config" "${home}/data" "${home}/cache" "${home}/state" "${home}/runtime")
   file(CHMOD "${home}/runtime" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endfunction()
 
