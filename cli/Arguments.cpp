@@ -17,12 +17,22 @@ struct CommandName {
     std::string_view usage;    // after "vantrel-cli "
     std::string_view summary;  // one line for the program's help
 };
-constexpr std::array<CommandName, 4> kCommands{{
+constexpr std::array<CommandName, 6> kCommands{{
     {"show", Command::Show, "show FILE [--slot NAME] [--json]", "print every value of FILE"},
     {"diff", Command::Diff, "diff A B [--slot NAME [--slot NAME]] [--json]", "the values that differ between A and B"},
     {"set", Command::Set, "set FILE NAME=VALUE... [OPTIONS]", "write the named values into FILE"},
     {"formats", Command::Formats, "formats", "list the kinds of state file this program reads"},
+    {"backups", Command::Backups, "backups FILE", "list the copies kept of FILE, the newest first"},
+    {"restore", Command::Restore, "restore FILE [N]", "put copy N of backups (the newest) back into FILE"},
 }};
+
+// Every command's name, for messages: "show, diff, set, formats, backups or restore".
+std::string CommandWords() {
+    std::string words;
+    for (std::size_t k = 0; k < kCommands.size(); ++k)
+        words += std::string(k == 0 ? "" : k + 1 == kCommands.size() ? " or " : ", ") + std::string(kCommands[k].name);
+    return words;
+}
 
 const CommandName& Entry(Command command) {
     return *std::find_if(kCommands.begin(), kCommands.end(), [&](const CommandName& c) { return c.command == command; });
@@ -132,7 +142,7 @@ private:
         if (args_.size() == 1) return HelpRequest{};
         for (const CommandName& c : kCommands)
             if (c.name == args_[1] && args_.size() == 2) return HelpRequest{c.command};
-        return UsageError{"help takes one command name: show, diff, set or formats", std::nullopt};
+        return UsageError{"help takes one command name: " + CommandWords(), std::nullopt};
     }
 
     std::optional<UsageError> Fail(std::string message) const { return UsageError{std::move(message), invocation_.command}; }
@@ -171,7 +181,7 @@ private:
 
     std::optional<UsageError> Option(const std::string& arg, std::size_t& i) {
         if (arg == kSlot || arg.starts_with(std::string(kSlot) + "=")) return Slot(arg, i);
-        if (arg == "--json" && invocation_.command != Command::Set) {
+        if (arg == "--json" && (invocation_.command == Command::Show || invocation_.command == Command::Diff)) {
             invocation_.json = true;
             return std::nullopt;
         }
@@ -237,6 +247,7 @@ private:
 
     Parsed Check() {
         if (invocation_.command == Command::Formats) return CheckFormats();
+        if (invocation_.command == Command::Backups || invocation_.command == Command::Restore) return CheckCopies();
         const std::size_t wanted = invocation_.command == Command::Diff ? 2 : 1;
         if (invocation_.files.size() < wanted) return *Fail(wanted == 2 ? "diff needs two files" : "no file given");
         if (invocation_.files.size() > wanted) return *Fail("too many files: " + Repeated(invocation_.files[wanted], "'"));
@@ -247,6 +258,28 @@ private:
         if (invocation_.slots.size() > wanted)
             return *Fail(wanted == 2 ? "diff takes --slot at most twice: A's slot, then B's"
                                      : std::string(CommandWord(invocation_.command)) + " takes one --slot");
+        return invocation_;
+    }
+
+    // backups and restore: one file, no option; restore the copy's number
+    // after it, in plain digits from 1.
+    Parsed CheckCopies() {
+        const std::string word(CommandWord(invocation_.command));
+        if (invocation_.json || !invocation_.slots.empty()) return *Fail(word + " takes no option");
+        if (invocation_.files.empty()) return *Fail("no file given");
+        for (const std::string& file : invocation_.files)
+            if (file.empty()) return *Fail("a file name is empty");
+        const std::size_t most = invocation_.command == Command::Restore ? 2 : 1;
+        if (invocation_.files.size() > most) return *Fail("too many files: " + Repeated(invocation_.files[most], "'"));
+        if (invocation_.files.size() == 2) {
+            const std::string& number = invocation_.files[1];
+            const char* end = number.data() + number.size();
+            const auto [at, error] = std::from_chars(number.data(), end, invocation_.copy);
+            if (error != std::errc{} || at != end || number.front() == '0' || invocation_.copy == 0)
+                return *Fail("restore takes the number of a copy as backups lists it (1 the newest), not " +
+                             Repeated(number, "'"));
+            invocation_.files.pop_back();
+        }
         return invocation_;
     }
 
@@ -387,12 +420,13 @@ std::string DiffHelp() {
 std::string SetHelp() {
     return UsageLine(Command::Set) +
            "\n"
-           "Writes the named values and options into the save state FILE, in place, and\n"
-           "nothing else: what is not named keeps its bytes. Unlike a save in the window,\n"
-           "which writes every box, options not given leave money, weapons, mana, the\n"
-           "item ring and magic as they are. Every value is checked first; if one is\n"
-           "refused, nothing is written and each refused value is listed with what it\n"
-           "takes.\n"
+           "Writes the named values and options into the save state FILE, and nothing\n"
+           "else: what is not named keeps its bytes (a compressed state is written anew,\n"
+           "whole). Unlike a save in the window, which writes every box, options not\n"
+           "given leave money, weapons, mana, the item ring and magic as they are. Every\n"
+           "value is checked first; if one is refused, nothing is written and each\n"
+           "refused value is listed with what it takes. Before a byte changes, a copy of\n"
+           "FILE as it was is kept (vantrel-cli backups FILE lists them).\n"
            "\n"
            "Names:\n"
            "  " + Join(std::vector<std::string>(kCharacterNames.begin(), kCharacterNames.end()), ".VALUE, ") +
@@ -445,6 +479,38 @@ std::string FormatsHelp() {
            "its name.\n";
 }
 
+std::string BackupsHelp() {
+    return UsageLine(Command::Backups) +
+           "\n"
+           "Lists the copies kept of the save state FILE, the newest first, one line\n"
+           "each: its number for restore, when it was taken (local time), its size and\n"
+           "its path:\n"
+           "  1  2027-01-02 22:15:07  62 KB  ~/.local/state/vantrel/backups/game.zs1...\n"
+           "\n"
+           "A copy of a state is kept as it was before a save changes a byte of it: by\n"
+           "set, by the window's first save of a file it opened, and by restore itself.\n"
+           "They are kept in $XDG_STATE_HOME/vantrel/backups, or without XDG_STATE_HOME\n"
+           "in ~/.local/state/vantrel/backups: the newest 20 of each state, and 200 MiB\n"
+           "of them in all, the oldest going first.\n"
+           "\n"
+           "Exit status: 0 listed, 1 no copy of FILE is kept, 2 a usage error.\n";
+}
+
+std::string RestoreHelp() {
+    return UsageLine(Command::Restore) +
+           "\n"
+           "Puts a kept copy of the save state FILE back in its place, whole: copy N as\n"
+           "backups lists it now, 1 (the newest) when N is not given. What FILE held is\n"
+           "kept as a copy first, so a restore can be undone by restoring copy 1 again.\n"
+           "\n"
+           "Examples:\n"
+           "  vantrel-cli backups game.zs1\n"
+           "  vantrel-cli restore game.zs1 2\n"
+           "\n"
+           "Exit status: 0 put back, 1 no such copy or a file problem (the message says\n"
+           "whether the file was changed), 2 a usage error.\n";
+}
+
 }  // namespace
 
 bool SetOptions::Any() const {
@@ -491,6 +557,8 @@ std::string HelpText(std::optional<Command> command) {
         case Command::Diff: return DiffHelp();
         case Command::Set: return SetHelp();
         case Command::Formats: return FormatsHelp();
+        case Command::Backups: return BackupsHelp();
+        case Command::Restore: return RestoreHelp();
     }
     return {};
 }

@@ -16,7 +16,7 @@
 
 namespace vantrel::cli {
 
-enum class Command { Show, Diff, Set, Formats };
+enum class Command { Show, Diff, Set, Formats, Backups, Restore };
 
 // NAME=VALUE of set, with the name as typed for messages.
 struct Assignment {
@@ -38,7 +38,7 @@ struct SetOptions {
 
 struct Invocation {
     Command command = Command::Show;
-    std::vector<std::string> files;  // show: one; diff: two; set: one; formats: none
+    std::vector<std::string> files;  // show, set, backups, restore: one; diff: two; formats: none
     bool json = false;
     std::vector<Assignment> assignments;
     SetOptions options;
@@ -46,6 +46,8 @@ struct Invocation {
     // --slot: the slot of an archive of slots. show and set take one; diff
     // one for both files, or two, A's and then B's.
     std::vector<std::string> slots;
+    // restore: the copy to put back, as backups numbers them (1 the newest).
+    std::size_t copy = 1;
 };
 
 // --help (of the program when `command` is none) or --version.
@@ -70,7 +72,7 @@ std::vector<std::string> OptionWords(const SetOptions& options);
 
 // The full help of the program, or of one command.
 std::string HelpText(std::optional<Command> command);
-// "show", "diff", "set" or "formats".
+// "show", "diff", "set", "formats", "backups" or "restore".
 std::string_view CommandWord(Command command);
 // One line per form: "Usage: vantrel-cli show FILE [--json]".
 std::string UsageLine(std::optional<Command> command);

@@ -74,6 +74,17 @@ static_assert(kRunNames.size() == fieldmap::kEquipmentRuns.size(), "every equipm
 inline constexpr std::size_t kWeaponRow = detail::BoxRunRow("chkWep");
 inline constexpr std::size_t kManaRow = detail::BoxRunRow("chkMana");
 
+// What show and diff call the runs behind the window's check boxes, which
+// they list as the file holds them (set writes them by its options).
+inline constexpr std::string_view kMoneyName = "money";
+inline constexpr std::string_view kRingName = "item-ring";
+inline constexpr std::array<NamedRow, 2> kBoxRunNames{{
+    {"weapons", detail::BoxRunRow("chkWep")},
+    {"mana", detail::BoxRunRow("chkMana")},
+}};
+static_assert(kBoxRunNames.size() == fieldmap::kBoxRuns.size(), "every run of boxes has a name");
+inline constexpr std::string_view kMagicName = "magic";  // magic.girl, magic.sprite
+
 // Every field in the order show and diff list them: the characters' values,
 // then the helmet, armor and accessory slots.
 const std::vector<FieldRef>& AllFields();

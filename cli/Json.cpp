@@ -87,6 +87,16 @@ void JsonWriter::Number(std::int64_t value) {
     out_ += std::to_string(value);
 }
 
+void JsonWriter::Bool(bool value) {
+    BeforeValue();
+    out_ += value ? "true" : "false";
+}
+
+void JsonWriter::Null() {
+    BeforeValue();
+    out_ += "null";
+}
+
 void JsonWriter::Open(char bracket) {
     BeforeValue();
     out_ += bracket;

@@ -1,7 +1,7 @@
-// A small writer of one-line JSON text: objects, arrays, strings and
-// whole numbers. Strings come in as UTF-8 and go out as plain ASCII, every
-// other character as a \u escape, so any reader in any locale gets the
-// names exactly.
+// A small writer of one-line JSON text: objects, arrays, strings, whole
+// numbers, true, false and null. Strings come in as UTF-8 and go out as
+// plain ASCII, every other character as a \u escape, so any reader in any
+// locale gets the names exactly.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,8 @@ public:
     void Key(std::string_view key);
     void String(std::string_view text);
     void Number(std::int64_t value);
+    void Bool(bool value);
+    void Null();
 
     const std::string& Text() const { return out_; }
 

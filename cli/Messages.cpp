@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "Containers.h"
+#include "FieldMap.h"
 
 namespace vantrel::cli {
 namespace {
@@ -13,9 +15,8 @@ std::string Prefix() { return std::string(kProgram) + ": "; }
 // Built by appending: g++ 12 at -O3 warns (-Wrestrict, wrongly) about
 // a literal put in front of a temporary string.
 std::string Quoted(const std::filesystem::path& path) {
-    const std::u8string utf8 = path.u8string();
     std::string quoted = "\"";
-    quoted.append(utf8.begin(), utf8.end());
+    quoted += PathText(path);
     return quoted += '"';
 }
 
@@ -115,20 +116,79 @@ std::string LockedBy(const Error& error, const std::string& file) {
     return "another program is writing " + file + ".";
 }
 
-// What to do about a write that failed, by its cause.
-std::string AfterWriteFailed(const Error& error) {
+// Whether the system's error is `errno_value`, as the codec gives it.
+bool Is(const std::error_code& code, int errno_value) {
+    return code.value() == errno_value && code.category() == std::generic_category();
+}
+
+// A file that begins with no header of the table is taken as ZSNES's
+// oldest states are, and is too short for one when it is shorter than this.
+constexpr std::uint64_t kZsnesSmallest = container::kZsnesWorkRam + fieldmap::kBlockEnd;
+
+// The folder refused to let the new file of a whole-file save take the
+// old one's name: a folder with the sticky bit, the file another user's.
+bool FolderKeepsTheFile(const Error& error) {
+    return error.attribute.empty() && (Is(error.system, EPERM) || Is(error.system, EACCES));
+}
+
+// The attribute a whole-file save could not give its new file, in words,
+// and the command that takes it off the file.
+struct AttributeWords {
+    std::string what;
+    std::string remove;
+};
+AttributeWords Attribute(const Error& error, const std::string& file) {
+    if (error.attribute.starts_with("system.posix_acl"))
+        return {"its access control list (" + error.attribute + ")", "setfacl -b " + file};
+    return {"its extended attribute " + error.attribute, "setfattr -x " + ShellWord(error.attribute) + " " + file};
+}
+
+// What to do when the disk refused a write, by its cause; none for a
+// cause of another kind.
+std::optional<std::string> DiskAdvice(const Error& error) {
     if (error.system == std::errc::file_too_large)
         return "A file-size limit (ulimit -f) stops writing that far into the file: raise it and run the command "
                "again.";
     if (error.system == std::errc::no_space_on_device) return "Make room on the disk and run the command again.";
 #ifdef EDQUOT
-    if (error.system.value() == EDQUOT && error.system.category() == std::generic_category())
+    if (Is(error.system, EDQUOT))
         return "Your disk quota is used up: make room within it, or ask for a larger one, and run the command again.";
 #endif
-    return "Check the disk and run the command again.";
+    return std::nullopt;
+}
+
+// What to do about a write that failed, by its cause.
+std::string AfterWriteFailed(const Error& error) {
+    return DiskAdvice(error).value_or("Check the disk and run the command again.");
+}
+
+// What to do when the copy a save keeps first could not be made.
+std::string AfterBackupFailed(const Error& error) {
+    return DiskAdvice(error).value_or(
+        "Check that the folder can be made and written by you (XDG_STATE_HOME sets where it is), and run the "
+        "command again.");
 }
 
 }  // namespace
+
+std::string PathText(const std::filesystem::path& path) {
+    const std::u8string utf8 = path.u8string();
+    return std::string(utf8.begin(), utf8.end());
+}
+
+std::string SizeInWords(std::uint64_t bytes) {
+    constexpr std::uint64_t kKilo = 1000, kMega = 1000 * 1000;
+    if (bytes < kKilo) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+    if (bytes < kMega) return std::to_string(bytes / kKilo) + " KB";
+    const std::uint64_t tenths = bytes / (kMega / 10);
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
+}
+
+std::pair<std::string, std::string> SizesInWords(std::uint64_t a, std::uint64_t b) {
+    std::string first = SizeInWords(a), second = SizeInWords(b);
+    if (a != b && first == second) return {std::to_string(a) + " bytes", std::to_string(b) + " bytes"};
+    return {first, second};
+}
 
 std::string FileProblem(const Error& error, Action action) {
     const std::string file = Quoted(error.path);
@@ -139,6 +199,13 @@ std::string FileProblem(const Error& error, Action action) {
         case ErrorKind::NotRegularFile:
             return file + " is " + WhatItIs(error.found) + ", not a save-state file." + untouched;
         case ErrorKind::TooShort:
+            if (error.requiredSize == kZsnesSmallest)
+                return file + " is not a save state this program knows: it holds " +
+                       SizesInWords(error.actualSize, error.requiredSize).first +
+                       ", and the smallest state this program reads, a " +
+                       std::string(container::Describe(ContainerId::Zsnes).name) + " state, holds " +
+                       SizesInWords(error.actualSize, error.requiredSize).second + "." +
+                       (action == Action::Writing ? untouched : std::string(" It cannot be read."));
             return file + " is too short to be a save state: it has " + std::to_string(error.actualSize) +
                    " bytes, and a save state has at least " + std::to_string(error.requiredSize) + "." + untouched;
         case ErrorKind::NoPermission:
@@ -153,6 +220,18 @@ std::string FileProblem(const Error& error, Action action) {
         case ErrorKind::ReadFailed:
             return "cannot read " + file + ": " + Cause(error) + "." + untouched;
         case ErrorKind::WriteFailed:
+            if (!error.attribute.empty()) {
+                const AttributeWords attribute = Attribute(error, ShellWord(PathText(error.path)));
+                return "writing " + file + " failed: a compressed state is saved as a new file, which could not be "
+                       "given " + attribute.what + ": " + Cause(error) + ". Nothing was written: the file is as it "
+                       "was. Run the command on a copy of the file in another folder, or take the attribute off the "
+                       "file (" + attribute.remove + ") and run the command again.";
+            }
+            if (FolderKeepsTheFile(error))
+                return "writing " + file + " failed: the folder does not let this user replace the file (" +
+                       Cause(error) + "). Nothing was written: the file is as it was. A compressed state is saved as "
+                       "a new file that takes the old one's place, and a folder with the sticky bit lets only the "
+                       "file's owner do that: run the command on a copy of the file in a folder of your own.";
             return "writing " + file + " failed: " + Cause(error) + ". The file is as it was. " +
                    AfterWriteFailed(error);
         case ErrorKind::FailedPartWay:
@@ -183,7 +262,8 @@ std::string FileProblem(const Error& error, Action action) {
             return file + " has " + std::to_string(error.links) +
                    " names (hard links), and a compressed state is saved as a new file, which would replace it "
                    "under this name only and leave the old state under the others." + untouched +
-                   " Save into a copy of the file, or remove its other names, and run the command again.";
+                   " Run the command on a copy (cp FILE COPY) and copy that back over the file (cp COPY FILE), "
+                   "which writes into every name; or remove its other names and run the command again.";
         case ErrorKind::NotAState:
             return file + " looks like " + std::string(container::LooksLike(error.looksLike)) +
                    ", not a save state of an emulator this program knows." +
@@ -191,6 +271,13 @@ std::string FileProblem(const Error& error, Action action) {
         case ErrorKind::SlotNeeded:
         case ErrorKind::NoSuchSlot:
             return SlotProblem(error, file, action);
+        case ErrorKind::BackupFailed:
+            return "cannot keep a copy of " + file + " in " + Quoted(error.backups) + " before writing it: " +
+                   Cause(error) + "." + untouched + " " + AfterBackupFailed(error);
+        case ErrorKind::NoBackup:
+            return "no copy of " + file + " is kept in " + Quoted(error.backups) +
+                   ": a copy is kept when set, restore or the window's first save of the file changes a byte of "
+                   "it." + untouched;
         case ErrorKind::BadFields:
             break;  // worded by RefusedValues, which knows the names as typed
     }
@@ -235,6 +322,16 @@ std::string Repeated(std::string_view text, std::string_view quote) {
     std::string shortened = "\"";
     shortened.append(text.substr(0, cut));
     return shortened + "\u2026\" (" + std::to_string(characters) + " characters)";
+}
+
+std::string NoSuchCopy(const std::filesystem::path& file, std::size_t copies, std::size_t asked) {
+    return Quoted(file) + " has " + std::to_string(copies) + (copies == 1 ? " copy" : " copies") +
+           ", so there is no copy " + std::to_string(asked) + ". Nothing was written. See them with: " +
+           std::string(kProgram) + " backups " + ShellWord(PathText(file));
+}
+
+std::string Restored(const std::filesystem::path& file, const std::string& taken) {
+    return Quoted(file) + " holds the copy of " + taken + " again; what it held before is kept as the newest copy.";
 }
 
 std::string OutputLost(const std::error_code& cause) {

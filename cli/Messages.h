@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "Arguments.h"
@@ -38,6 +41,22 @@ std::string UsageProblem(const UsageError& error);
 // and its length: "aaaa…" (300 characters).
 inline constexpr std::size_t kLongText = 60;
 std::string Repeated(std::string_view text, std::string_view quote = "");
+
+// A path as the messages show it: its bytes, which are UTF-8 where the
+// system's names are.
+std::string PathText(const std::filesystem::path& path);
+
+// A size as a person reads it: "100 bytes", "47 KB", "1.2 MB" (1 KB is
+// 1000 bytes), rounded down.
+std::string SizeInWords(std::uint64_t bytes);
+// Two sizes to compare, in bytes where the words would show two different
+// sizes alike.
+std::pair<std::string, std::string> SizesInWords(std::uint64_t a, std::uint64_t b);
+
+// restore was asked for copy `asked` of a file with `copies` copies.
+std::string NoSuchCopy(const std::filesystem::path& file, std::size_t copies, std::size_t asked);
+// What restore did, the copy named by the time it was taken.
+std::string Restored(const std::filesystem::path& file, const std::string& taken);
 
 // Standard output could not take what the command printed; `cause` is
 // the system's error, where there was one.

@@ -119,6 +119,49 @@ TEST_F(Cli, ShowNamesTheFormatOfEachEmulatorsState) {
     }
 }
 
+// What the window's check boxes write, read from the file: values where
+// the tables name the bytes, the bytes themselves where they do not; and
+// diff lists a run that differs, such as one set has written.
+TEST_F(Cli, ShowAndDiffListWhatTheBoxesCover) {
+    Bytes bytes = CliState();
+    auto put = [&](std::uint32_t at, std::initializer_list<std::uint8_t> values) {
+        for (const std::uint8_t v : values) bytes.at(at++) = v;
+    };
+    put(kMoney, {0x39, 0x30, 0x00, 0x00});  // 12345
+    put(kRing, {0, 1, 0xFF, 0x2A, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    put(kWeaponRun, {0x08, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00});
+    put(kManaRun, {0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00});
+    put(kGirl + kMagic, {0x38, 0x38, 0x38, 0x38, 0x38, 0x38, 0x38});
+    put(kSprite + kMagic, {0, 0, 0, 0, 0, 0, 0});
+    const std::string file = File("boxes.zs1", bytes);
+
+    const auto table = RunCli({"show", file});
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("\nwhat the window's check boxes write, as the file holds it now:\n"
+                             "money         12345\n"
+                             "item-ring     Candy, Chocolate, 0x2A\n"
+                             "weapons       Gloves, Spear (0x03)\n"
+                             "mana          Mana Power 3\n"
+                             "magic.girl    all\n"
+                             "magic.sprite  0x00 0x00 0x00 0x00 0x00 0x00 0x00\n"),
+              std::string::npos) << table.out;
+
+    const auto json = RunCli({"show", file, "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find(", \"boxes\": {\"money\": 12345, \"item-ring\": [\"Candy\", \"Chocolate\", null, \"0x2A\", null, "
+                            "null, null, null, null, null, null, null], \"weapons\": {\"Gloves\": true, \"Sword\": false, "
+                            "\"Axe\": false, \"Spear\": \"0x03\", "),
+              std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"Mana Power 3\": true, "), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"magic\": {\"girl\": true, \"sprite\": false}}}\n"), std::string::npos) << json.out;
+
+    const std::string before = File("before.zs1", bytes);
+    ASSERT_EQ(RunCli({"set", file, "--max-money", "--weapon", "Sword"}).status, 0);
+    const auto diff = RunCli({"diff", before, file});
+    EXPECT_EQ(diff.status, 1) << diff.err;
+    EXPECT_EQ(diff.out, "money: 12345 -> 9999999\nweapons: Gloves, Spear (0x03) -> Gloves, Sword, Spear (0x03)\n");
+}
+
 // ---- set ---------------------------------------------------------------
 
 TEST_F(Cli, SetWritesExactlyTheNamedValues) {
@@ -376,7 +419,9 @@ TEST_F(Cli, FileProblemsExitOneAndChangeNothing) {
         std::string cause;
     };
     const std::vector<Case> cases{
-        {{"show", shortFile}, "too short"},         {{"set", shortFile, "hero.level=5"}, "too short"},
+        {{"show", shortFile}, "is not a save state this program knows: it holds 61921 bytes, and the smallest "
+                              "state this program reads, a ZSNES state, holds 61922 bytes. It cannot be read."},
+        {{"set", shortFile, "hero.level=5"}, "is not a save state this program knows: it holds 61921 bytes"},
         {{"show", missing}, "no such file"},        {{"set", missing, "--max-money"}, "no such file"},
         {{"show", folder, "--json"}, "folder"},
         {{"set", folder, "--all-mana"}, "folder"},    {{"set", missingUnicode, "hero.hp=1"}, "no such file"},
@@ -452,8 +497,9 @@ TEST_F(Cli, ReadOnlyFileCanBeShownButNotSet) {
     EXPECT_TRUE(SameBytes(CliState(), ReadAll(file)));
 }
 
-// A file-size limit below the values' offsets: the write fails with
-// EFBIG instead of ending the program, and the file stays as it was.
+// A file-size limit below the values' offsets: the copy set keeps first,
+// as the write would, fails with EFBIG instead of ending the program, and
+// the file stays as it was.
 TEST_F(Cli, FileSizeLimitIsReportedAndChangesNothing) {
     const std::string file = File();
     RunOptions limited;
@@ -551,7 +597,7 @@ TEST_F(Cli, DiffExitStatusSaysWhetherValuesDiffer) {
         {{"diff", a, equipped}, 0, ""},
         {{"diff", a, other, "--json"}, 1, ""},
         {{"diff", missing, a}, 2, "missing.zs1\": no such file"},
-        {{"diff", a, shortFile, "--json"}, 2, "too short"},
+        {{"diff", a, shortFile, "--json"}, 2, "is not a save state this program knows"},
         {{"diff", a, dir_.path().string()}, 2, "a folder"},
     };
     if (std::filesystem::exists("/dev/full")) cases.push_back({{"diff", a, other}, 2, "cannot write the output", Output::Full});
@@ -647,6 +693,14 @@ TEST_F(Cli, UsageErrorsExitTwoAndTouchNothing) {
         {"help", "frobnicate"},
         {"formats", file},
         {"formats", "--json"},
+        {"backups"},
+        {"backups", file, "1"},
+        {"backups", file, "--json"},
+        {"restore", file, "x"},
+        {"restore", file, "0"},
+        {"restore", file, "01"},
+        {"restore", file, "1", "2"},
+        {"restore", file, "--slot", "Quick/Slot 1.bst"},
     };
     for (const auto& args : cases) {
         std::string line;

@@ -50,9 +50,74 @@ std::vector<Case> Cases() {
     png.looksLike = Foreign::Png;
     Error noSlots = Made(ErrorKind::NoSuchSlot);
     noSlots.block = "Quick/Slot 1.bst";
+    Error acl = Made(ErrorKind::WriteFailed, std::make_error_code(std::errc::operation_not_supported));
+    acl.attribute = "system.posix_acl_access";
+    Error tag = Made(ErrorKind::WriteFailed, std::make_error_code(std::errc::operation_not_supported));
+    tag.attribute = "user.it's";
+    Error noRoom = Made(ErrorKind::BackupFailed, std::make_error_code(std::errc::no_space_on_device));
+    noRoom.backups = "/home/me/.local/state/vantrel/backups";
+    Error blocked = Made(ErrorKind::BackupFailed, std::make_error_code(std::errc::not_a_directory));
+    blocked.backups = "/home/me/.local/state/vantrel/backups";
+    Error none = Made(ErrorKind::NoBackup);
+    none.backups = "/home/me/.local/state/vantrel/backups";
+    Error headerless = Made(ErrorKind::TooShort);
+    headerless.actualSize = 47'104;
+    headerless.requiredSize = 61'922;
+    Error almost = Made(ErrorKind::TooShort);
+    almost.actualSize = 61'500;
+    almost.requiredSize = 61'922;
+    Error cutShort = Made(ErrorKind::TooShort);  // the data inside a compressed state
+    cutShort.actualSize = 70'000;
+    cutShort.requiredSize = 127'895;
+    Error linked = Made(ErrorKind::HardLinked);
+    linked.links = 2;
     const std::string file = "\"/saves/game.000\"";
+    const std::string copies = "\"/home/me/.local/state/vantrel/backups\"";
+    auto says = [](std::errc code) { return std::make_error_code(code).message(); };
     using cli::Action;
     return {
+        {"AccessList", Action::Writing, acl,
+         "writing " + file + " failed: a compressed state is saved as a new file, which could not be given its "
+         "access control list (system.posix_acl_access): " + says(std::errc::operation_not_supported) +
+             ". Nothing was written: the file is as it was. Run the command on a copy of the file in another "
+             "folder, or take the attribute off the file (setfacl -b '/saves/game.000') and run the command again."},
+        {"ExtendedAttribute", Action::Writing, tag,
+         "writing " + file + " failed: a compressed state is saved as a new file, which could not be given its "
+         "extended attribute user.it's: " + says(std::errc::operation_not_supported) +
+             ". Nothing was written: the file is as it was. Run the command on a copy of the file in another "
+             "folder, or take the attribute off the file (setfattr -x 'user.it'\\''s' '/saves/game.000') and run "
+             "the command again."},
+        {"StickyFolder", Action::Writing, Made(ErrorKind::WriteFailed, std::make_error_code(std::errc::operation_not_permitted)),
+         "writing " + file + " failed: the folder does not let this user replace the file (" +
+             says(std::errc::operation_not_permitted) +
+             "). Nothing was written: the file is as it was. A compressed state is saved as a new file that takes "
+             "the old one's place, and a folder with the sticky bit lets only the file's owner do that: run the "
+             "command on a copy of the file in a folder of your own."},
+        {"BackupNoRoom", Action::Writing, noRoom,
+         "cannot keep a copy of " + file + " in " + copies + " before writing it: " +
+             says(std::errc::no_space_on_device) + ". Nothing was written. Make room on the disk and run the command "
+                                                   "again."},
+        {"BackupBlocked", Action::Writing, blocked,
+         "cannot keep a copy of " + file + " in " + copies + " before writing it: " + says(std::errc::not_a_directory) +
+             ". Nothing was written. Check that the folder can be made and written by you (XDG_STATE_HOME sets "
+             "where it is), and run the command again."},
+        {"NoBackup", Action::Writing, none,
+         "no copy of " + file + " is kept in " + copies +
+             ": a copy is kept when set, restore or the window's first save of the file changes a byte of it. "
+             "Nothing was written."},
+        {"NoKnownHeader", Action::Reading, headerless,
+         file + " is not a save state this program knows: it holds 47 KB, and the smallest state this program "
+                "reads, a ZSNES state, holds 61 KB. It cannot be read."},
+        {"NoKnownHeaderNearlyLongEnough", Action::Writing, almost,
+         file + " is not a save state this program knows: it holds 61500 bytes, and the smallest state this program "
+                "reads, a ZSNES state, holds 61922 bytes. Nothing was written."},
+        {"KnownStateCutShort", Action::Reading, cutShort,
+         file + " is too short to be a save state: it has 70000 bytes, and a save state has at least 127895."},
+        {"HardLinked", Action::Writing, linked,
+         file + " has 2 names (hard links), and a compressed state is saved as a new file, which would replace it "
+                "under this name only and leave the old state under the others. Nothing was written. Run the "
+                "command on a copy (cp FILE COPY) and copy that back over the file (cp COPY FILE), which writes "
+                "into every name; or remove its other names and run the command again."},
         {"Png", Action::Writing, png,
          file + " looks like a PNG image, not a save state of an emulator this program knows. Nothing was written."},
         {"SlotOfNoArchive", Action::Reading, noSlots,

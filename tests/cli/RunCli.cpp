@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace vantrel::testing {
@@ -55,6 +56,8 @@ CliRun RunProgram(const std::string& program, const std::vector<std::string>& ar
             if (full < 0 || dup2(full, STDOUT_FILENO) < 0) _exit(127);
             close(full);
         }
+        for (const auto& [name, value] : options.environment)
+            if (setenv(name.c_str(), value.c_str(), 1) != 0) _exit(127);
         if (options.as == As::Unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(127);
         if (options.fileSizeLimit) {
             const rlimit limit{static_cast<rlim_t>(*options.fileSizeLimit), static_cast<rlim_t>(*options.fileSizeLimit)};

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vantrel::testing {
@@ -26,6 +27,8 @@ struct RunOptions {
     // Where its standard output goes: a pipe the run collects, /dev/full
     // (every write fails with ENOSPC), or nowhere, the descriptor closed.
     enum class Output { Collected, Full, Closed } output = Output::Collected;
+    // Variables set for it, over the test's own environment.
+    std::vector<std::pair<std::string, std::string>> environment{};
 };
 
 CliRun RunCli(const std::vector<std::string>& args, const RunOptions& options = {});
