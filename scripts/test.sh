@@ -14,3 +14,10 @@ if command -v clang++ >/dev/null 2>&1; then
 else
   echo "clang++ not found: fuzzing skipped."
 fi
+
+# ---- Windows ------------------------------------------------------------------
+# The codec's tests and vantrel-cli.exe cross-built with MinGW-w64 and run
+# under Wine, and the Windows command line held to Linux's on every fixture.
+# The window for Windows needs Qt built from source (minutes, once per
+# cache): `scripts/windows.sh --window-test` and `--package` build and try it.
+"$VANTREL_ROOT/scripts/windows.sh" --no-window --test

@@ -14,17 +14,17 @@
 #   --package      makes build-windows/vantrel-windows-x64.zip
 set -euo pipefail
 
-window=1 test=0 window_test=0 package=0
+opt_window=1 opt_test=0 opt_window_test=0 opt_package=0
 for arg in "$@"; do
   case "$arg" in
-    --no-window) window=0 ;;
-    --test) test=1 ;;
-    --window-test) window_test=1 ;;
-    --package) package=1 ;;
+    --no-window) opt_window=0 ;;
+    --test) opt_test=1 ;;
+    --window-test) opt_window_test=1 ;;
+    --package) opt_package=1 ;;
     *) echo "usage: $0 [--no-window] [--test] [--window-test] [--package]" >&2; exit 2 ;;
   esac
 done
-if [ "$window" -eq 0 ] && { [ "$window_test" -eq 1 ] || [ "$package" -eq 1 ]; }; then
+if [ "$opt_window" -eq 0 ] && { [ "$opt_window_test" -eq 1 ] || [ "$opt_package" -eq 1 ]; }; then
   echo "$0: --window-test and --package need the window: leave out --no-window" >&2
   exit 2
 fi
@@ -160,7 +160,7 @@ qt_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
 qt_options=(-release -shared -nomake examples -nomake tests -no-opengl -no-feature-tabletevent -no-dbus -no-zstd
   -no-feature-sql -no-feature-network -no-feature-printsupport -no-feature-concurrent -no-feature-xml
   -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-harfbuzz -qt-freetype -qt-doubleconversion)
-if [ "$window" -eq 1 ] && ! vantrel_built qt "$qt_version ${qt_options[*]}"; then
+if [ "$opt_window" -eq 1 ] && ! vantrel_built qt "$qt_version ${qt_options[*]}"; then
   echo "Building Qt $qt_version for Windows (a few minutes, once)..."
   qt_start=$SECONDS
   vantrel_source qt6-base "$qt_version"
@@ -185,12 +185,146 @@ fi
 
 # ---- Vantrel ---------------------------------------------------------------
 
+# Wine in a prefix of its own under the build folder, headless and quiet;
+# the tests' discovery runs the test programs under it while building.
+export WINEPREFIX="$VANTREL_BUILD/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  (unset DISPLAY; wineboot --init >/dev/null 2>&1 </dev/null) || true
+fi
+
 prefixes="$PREFIX"
-[ "$window" -eq 1 ] && prefixes="$PREFIX;$QT"
+[ "$opt_window" -eq 1 ] && prefixes="$PREFIX;$QT"
 PKG_CONFIG_LIBDIR="$PREFIX/lib/pkgconfig" PKG_CONFIG_PATH="" \
   cmake -S "$VANTREL_ROOT" -B "$VANTREL_BUILD" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_WINDOWS_PREFIX="$prefixes" \
   -DCMAKE_PREFIX_PATH="$prefixes" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  -DVANTREL_WINDOW="$([ "$window" -eq 1 ] && echo ON || echo OFF)" >/dev/null
-PKG_CONFIG_LIBDIR="$PREFIX/lib/pkgconfig" cmake --build "$VANTREL_BUILD" -j "$JOBS"
+  -DVANTREL_WINDOW="$([ "$opt_window" -eq 1 ] && echo ON || echo OFF)" >/dev/null
+(unset DISPLAY; PKG_CONFIG_LIBDIR="$PREFIX/lib/pkgconfig" cmake --build "$VANTREL_BUILD" -j "$JOBS")
 echo "Windows build done in $((SECONDS - start)) s: $VANTREL_BUILD"
+CLI_EXE="$VANTREL_BUILD/cli/vantrel-cli.exe"
+
+# ---- Tests under Wine --------------------------------------------------------
+
+# The Linux command line, built on its own, that the Windows one is held to.
+vantrel_linux_cli() {
+  cmake -S "$VANTREL_ROOT" -B "$VANTREL_BUILD/linux" -DVANTREL_WINDOW=OFF -DVANTREL_TESTS=OFF >/dev/null
+  cmake --build "$VANTREL_BUILD/linux" -j "$JOBS" --target vantrel-cli >/dev/null
+  LINUX_CLI="$VANTREL_BUILD/linux/cli/vantrel-cli"
+}
+
+# Every fixture shown by both programs gives the same lines (Windows's end
+# in CRLF) and status; a set of the same values, in place or written whole,
+# gives the same bytes.
+vantrel_compare_cli() {
+  vantrel_linux_cli
+  local fixtures="$VANTREL_ROOT/tests/fixtures/emulator-states" work="$VANTREL_BUILD/compare"
+  local passed=0 failed=0 name linux windows linux_status windows_status
+  local edit=(hero.level=42 girl.max-hp=300 sprite.strength=99 --max-money)
+  rm -rf "$work" && mkdir -p "$work/linux" "$work/windows"
+  for state in "$fixtures"/*; do
+    name=$(basename "$state")
+    linux_status=0 windows_status=0
+    linux=$(cd "$fixtures" && "$LINUX_CLI" show "$name" 2>/dev/null) || linux_status=$?
+    windows=$(cd "$fixtures" && unset DISPLAY && wine "$CLI_EXE" show "$name" 2>/dev/null </dev/null | tr -d '\r';
+      exit "${PIPESTATUS[0]}") || windows_status=$?
+    if [ "$linux" = "$windows" ] && [ "$linux_status" = "$windows_status" ]; then
+      passed=$((passed + 1))
+    else
+      failed=$((failed + 1))
+      echo "FAILED: show $name: status $linux_status on Linux, $windows_status under Wine"
+      diff <(echo "$linux") <(echo "$windows") | head -10 || true
+    fi
+    [ "$linux_status" -eq 0 ] || continue
+    for side in linux windows; do cp "$state" "$work/$side/$name" && chmod u+w "$work/$side/$name"; done
+    linux_status=0 windows_status=0
+    (cd "$work/linux" && "$LINUX_CLI" set "$name" "${edit[@]}" >/dev/null 2>&1) || linux_status=$?
+    (cd "$work/windows" && unset DISPLAY && wine "$CLI_EXE" set "$name" "${edit[@]}" >/dev/null 2>&1 </dev/null) ||
+      windows_status=$?
+    if [ "$linux_status" = "$windows_status" ] && cmp -s "$work/linux/$name" "$work/windows/$name"; then
+      passed=$((passed + 1))
+    else
+      failed=$((failed + 1))
+      echo "FAILED: set $name: status $linux_status on Linux, $windows_status under Wine, or other bytes"
+    fi
+  done
+  echo "The Windows command line under Wine against Linux's, show and set on every fixture:"
+  echo "compared: $passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+}
+
+if [ "$opt_test" -eq 1 ]; then
+  test_start=$SECONDS
+  (unset DISPLAY; ctest --test-dir "$VANTREL_BUILD" --output-on-failure -j "$JOBS")
+  vantrel_compare_cli
+  echo "Tests under Wine took $((SECONDS - test_start)) s."
+fi
+
+# ---- The window under Wine ----------------------------------------------------
+
+# The folder vantrel.exe runs from: the program, the Qt libraries and
+# plug-ins it loads, and MinGW's C and C++ runtimes that Qt's libraries need.
+vantrel_window_folder() {  # folder
+  local folder="$1" gcc
+  gcc=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
+  rm -rf "$folder" && mkdir -p "$folder/platforms" "$folder/styles" "$folder/imageformats"
+  cp "$VANTREL_BUILD/window/vantrel.exe" "$CLI_EXE" "$folder/"
+  cp "$QT/bin/Qt6Core.dll" "$QT/bin/Qt6Gui.dll" "$QT/bin/Qt6Widgets.dll" "$folder/"
+  cp "$QT/plugins/platforms/qwindows.dll" "$folder/platforms/"
+  cp "$QT/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/"
+  cp "$QT/plugins/imageformats/qico.dll" "$folder/imageformats/"
+  cp "$gcc/libstdc++-6.dll" "$gcc/libgcc_s_seh-1.dll" /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$folder/"
+  x86_64-w64-mingw32-strip --strip-unneeded "$folder"/*.exe "$folder"/*.dll "$folder"/*/*.dll
+}
+
+# vantrel.exe started on Xvfb with a state: its window must come up; a
+# screenshot is kept for a person to look at.
+if [ "$opt_window_test" -eq 1 ]; then
+  vantrel_install xdotool x11-apps imagemagick
+  folder="$VANTREL_BUILD/window-test"
+  vantrel_window_folder "$folder"
+  cp "$VANTREL_ROOT/tests/fixtures/emulator-states/retroarch-snes9x.state" "$folder/game.state"
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    cd "$1"
+    wine vantrel.exe game.state >/dev/null 2>&1 &
+    id=""
+    for k in $(seq 60); do
+      id=$(xdotool search --onlyvisible --name "Vantrel|game" 2>/dev/null | head -1)
+      [ -n "$id" ] && break
+      sleep 1
+    done
+    if [ -z "$id" ]; then echo "FAILED: vantrel.exe showed no window"; wineserver -k; exit 1; fi
+    sleep 3
+    xwd -root -silent | convert xwd:- window.png
+    wineserver -k
+    echo "vantrel.exe started under Wine: $1/window.png"
+  ' bash "$folder"
+fi
+
+# ---- The package ------------------------------------------------------------------
+
+if [ "$opt_package" -eq 1 ]; then
+  folder="$VANTREL_BUILD/package/vantrel"
+  vantrel_window_folder "$folder"
+  cp "$VANTREL_ROOT/README.md" "$folder/README.md"
+  mkdir -p "$folder/licenses"
+  cp "$VANTREL_ROOT/LICENSE" "$folder/licenses/Vantrel.txt"
+  cp "$QT/LGPL-3.0-only.txt" "$folder/licenses/Qt-LGPL-3.0.txt"
+  cp "$QT/GPL-3.0-only.txt" "$folder/licenses/Qt-GPL-3.0.txt"
+  cat >"$folder/licenses/README.txt" <<NOTICE
+Vantrel is under the licence in Vantrel.txt.
+
+Qt6Core.dll, Qt6Gui.dll, Qt6Widgets.dll and the plug-ins in platforms/,
+styles/ and imageformats/ are Qt $qt_version, built unchanged from Debian's
+source package qt6-base, under the GNU Lesser General Public License
+version 3 (Qt-LGPL-3.0.txt, which adds to Qt-GPL-3.0.txt). You may put your
+own build of the same Qt version in their place; the source is Debian's
+qt6-base $qt_version.
+
+libstdc++-6.dll, libgcc_s_seh-1.dll and libwinpthread-1.dll are the
+MinGW-w64 runtime libraries, under the GCC Runtime Library Exception and
+the MinGW-w64 project's licences.
+NOTICE
+  rm -f "$VANTREL_BUILD/vantrel-windows-x64.zip"
+  (cd "$VANTREL_BUILD/package" && zip -qr9 "$VANTREL_BUILD/vantrel-windows-x64.zip" vantrel)
+  echo "$VANTREL_BUILD/vantrel-windows-x64.zip"
+fi
