@@ -98,11 +98,13 @@ std::vector<Found> AllIn(const std::filesystem::path& folder) {
 }  // namespace
 
 std::filesystem::path BackupFolder::Default() {
+#if defined(_WIN32)
+    // The profile's folder in UTF-16, whatever the code page.
+    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+    if (local && *local) return std::filesystem::path(local) / "Vantrel" / "backups";
+#else
     const char* state = std::getenv("XDG_STATE_HOME");
     if (state && *state && std::filesystem::path(state).is_absolute()) return std::filesystem::path(state) / "vantrel" / "backups";
-#if defined(_WIN32)
-    const char* local = std::getenv("LOCALAPPDATA");
-    if (local && *local) return std::filesystem::path(local) / "Vantrel" / "backups";
 #endif
     const char* home = std::getenv("HOME");
     return std::filesystem::path(home && *home ? home : ".") / ".local" / "state" / "vantrel" / "backups";
