@@ -1,12 +1,17 @@
 #include "CommonDialog.h"
 
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMimeDatabase>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStringList>
 #include <QUrl>
+#include <string_view>
 #include <system_error>
 
 #include "PathText.h"
@@ -53,15 +58,64 @@ public:
     }
 };
 
+// The emulators' folders for states, under the user's home: RetroArch's,
+// as its own package and as Flathub install it; the Snes9x program's, new
+// and old; Mesen2's; ZSNES's; and higan's folder of games, each game's
+// states in its own.
+constexpr std::string_view kStateFolders[] = {
+    ".config/retroarch/states",
+    ".var/app/org.libretro.RetroArch/config/retroarch/states",
+    ".snes9x/savestate",
+    ".snes9x/snapshots",
+    ".config/Mesen2/SaveStates",
+    ".zsnes",
+    "Emulation/Super Famicom",
+};
+
+// Where the settings keep the folder of the file last opened: its name's
+// bytes, as the system has them.
+constexpr const char* kOrganisation = "Vantrel";
+constexpr const char* kApplication = "Vantrel";
+constexpr const char* kFolderKey = "OpenDialog/Folder";
+
+QSettings Settings() { return QSettings(QString::fromUtf8(kOrganisation), QString::fromUtf8(kApplication)); }
+
+#ifdef _WIN32
+QVariant SettingOf(const std::filesystem::path& path) { return QString::fromStdWString(path.native()); }
+std::filesystem::path PathOfSetting(const QVariant& value) { return value.toString().toStdWString(); }
+std::filesystem::path Home() { return QDir::homePath().toStdWString(); }
+#else
+QVariant SettingOf(const std::filesystem::path& path) { return QByteArray::fromStdString(path.native()); }
+std::filesystem::path PathOfSetting(const QVariant& value) { return value.toByteArray().toStdString(); }
+std::filesystem::path Home() { return QFile::encodeName(QDir::homePath()).toStdString(); }
+#endif
+
 }  // namespace
 
-std::optional<std::filesystem::path> DialogFileChooser::ChooseFileToOpen(QWidget* owner, const QString& nameFilter) {
+std::vector<std::filesystem::path> StateFolders() {
+    std::vector<std::filesystem::path> folders;
+    const std::filesystem::path home = Home();
+    for (const std::string_view folder : kStateFolders) {
+        std::error_code error;
+        const std::filesystem::path path = home / std::filesystem::path(folder).make_preferred();
+        if (std::filesystem::is_directory(path, error)) folders.push_back(path);
+    }
+    return folders;
+}
+
+std::optional<std::filesystem::path> DialogFileChooser::ChooseFileToOpen(QWidget* owner, const QString& nameFilter,
+                                                                         const std::filesystem::path& folder) {
     NameOnlyIconProvider icons;  // outlives the dialog
     OpenDialog dialog(owner);
     dialog.setIconProvider(&icons);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(nameFilter);
+    std::error_code error;
+    if (!folder.empty() && std::filesystem::is_directory(folder, error)) dialog.setDirectory(ShownName(folder));
+    QList<QUrl> places = dialog.sidebarUrls();
+    for (const std::filesystem::path& states : StateFolders()) places << QUrl::fromLocalFile(ShownName(states));
+    dialog.setSidebarUrls(places);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QList<QUrl> urls = dialog.selectedUrls();
     const QStringList files = dialog.selectedFiles();
@@ -101,9 +155,19 @@ bool FilterTakes(const QString& filter, const QString& fileName) {
 
 CommonDialog::CommonDialog(std::unique_ptr<FileChooser> chooser) : chooser_(std::move(chooser)) {}
 
+void CommonDialog::SetFileName(std::filesystem::path fileName) {
+    fileName_ = std::move(fileName);
+    Settings().setValue(QString::fromUtf8(kFolderKey), SettingOf(fileName_.parent_path()));
+}
+
+std::filesystem::path CommonDialog::InitDir() const {
+    if (!fileName_.empty()) return fileName_.parent_path();
+    return PathOfSetting(Settings().value(QString::fromUtf8(kFolderKey)));
+}
+
 std::optional<std::filesystem::path> CommonDialog::ShowOpen(QWidget* owner) {
     if (!chooser_) return std::nullopt;
-    return chooser_->ChooseFileToOpen(owner, NameFilterFromFilter(filter_));
+    return chooser_->ChooseFileToOpen(owner, NameFilterFromFilter(filter_), InitDir());
 }
 
 void CommonDialog::SetChooser(std::unique_ptr<FileChooser> chooser) { chooser_ = std::move(chooser); }

@@ -1,7 +1,8 @@
 // The open-file dialog of the main window, `OSdlg`: a filter in the
-// "description|pattern|" form and the path of the file last opened, as the
-// system names it (see PathText.h). The dialog itself is shown by a
-// FileChooser, so tests can replace it.
+// "description|pattern|" form, the path of the file last opened, as the
+// system names it (see PathText.h), and the folder the dialog starts in,
+// that file's, kept in the program's settings for the next run. The dialog
+// itself is shown by a FileChooser, so tests can replace it.
 #pragma once
 
 #include <QAbstractFileIconProvider>
@@ -9,17 +10,20 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
 namespace vantrel {
 
-// Shows a modal open-file dialog. Nothing when the user cancels or the
-// dialog fails; otherwise the chosen file's full path.
+// Shows a modal open-file dialog, in `folder` unless it is empty. Nothing
+// when the user cancels or the dialog fails; otherwise the chosen file's
+// full path.
 class FileChooser {
 public:
     virtual ~FileChooser() = default;
-    virtual std::optional<std::filesystem::path> ChooseFileToOpen(QWidget* owner, const QString& nameFilter) = 0;
+    virtual std::optional<std::filesystem::path> ChooseFileToOpen(QWidget* owner, const QString& nameFilter,
+                                                                  const std::filesystem::path& folder) = 0;
 };
 
 // Icons and type names for the open dialog's list, decided by the file's
@@ -34,12 +38,20 @@ public:
 };
 
 // The platform's file dialog, modal to its owner, existing files only; Qt's
-// own dialog lists files with a NameOnlyIconProvider, and takes a file whose
-// name is not UTF-8 by the name it shows (PathOfShownName).
+// own dialog lists files with a NameOnlyIconProvider, takes a file whose
+// name is not UTF-8 by the name it shows (PathOfShownName), and adds the
+// emulators' state folders this machine has (StateFolders) to its sidebar;
+// a platform's dialog keeps its own places.
 class DialogFileChooser final : public FileChooser {
 public:
-    std::optional<std::filesystem::path> ChooseFileToOpen(QWidget* owner, const QString& nameFilter) override;
+    std::optional<std::filesystem::path> ChooseFileToOpen(QWidget* owner, const QString& nameFilter,
+                                                          const std::filesystem::path& folder) override;
 };
+
+// The folders where the emulators keep their states by default, those of
+// them that exist, under the user's home: RetroArch's (also as Flathub
+// installs it), Snes9x's two, Mesen2's, ZSNES's and higan's.
+std::vector<std::filesystem::path> StateFolders();
 
 // "Text|*.txt|All|*.*|" becomes "Text (*.txt);;All (*.*)". Patterns split
 // by ";" are joined by spaces, as Qt expects; a description without a
@@ -56,12 +68,18 @@ public:
     const QString& Filter() const { return filter_; }
     void SetFilter(const QString& filter) { filter_ = filter; }
 
-    // The full path of the file last opened; empty until one is.
+    // The full path of the file last opened; empty until one is. Setting
+    // it keeps its folder in the program's settings, for InitDir().
     const std::filesystem::path& FileName() const { return fileName_; }
-    void SetFileName(std::filesystem::path fileName) { fileName_ = std::move(fileName); }
+    void SetFileName(std::filesystem::path fileName);
 
-    // Asks for a file to open. FileName() is left alone: the caller sets
-    // it once the file has been read.
+    // The folder the dialog starts in: FileName()'s, or before a file is
+    // opened that of the file last opened in an earlier run; empty when
+    // none was.
+    std::filesystem::path InitDir() const;
+
+    // Asks for a file to open, starting in InitDir(). FileName() is left
+    // alone: the caller sets it once the file has been read.
     std::optional<std::filesystem::path> ShowOpen(QWidget* owner);
 
     void SetChooser(std::unique_ptr<FileChooser> chooser);

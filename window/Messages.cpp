@@ -38,7 +38,30 @@ QString NotAStateFile(const Error& error) {
     }
 }
 
+// A file that begins with no header of the table is taken as ZSNES's
+// oldest states are, and is too short for one when it is shorter than this.
+constexpr std::uint64_t kZsnesSmallest = container::kZsnesWorkRam + fm::kBlockEnd;
+
+// A size as a person reads it: "100 bytes", "47 KB", "1.2 MB" (1 KB is
+// 1000 bytes), rounded down.
+QString SizeInWords(std::uint64_t bytes) {
+    constexpr std::uint64_t kKilo = 1000, kMega = 1000 * 1000;
+    if (bytes < kKilo) return bytes == 1 ? Words::tr("1 byte") : Words::tr("%1 bytes").arg(bytes);
+    if (bytes < kMega) return Words::tr("%1 KB").arg(bytes / kKilo);
+    return Words::tr("%1 MB").arg(static_cast<double>(bytes / (kMega / 10)) / 10, 0, 'f', 1);
+}
+
 QString TooShort(const Error& error) {
+    if (error.requiredSize == kZsnesSmallest) {
+        QString held = SizeInWords(error.actualSize), least = SizeInWords(error.requiredSize);
+        if (held == least) {  // two sizes that read alike: in bytes
+            held = Words::tr("%1 bytes").arg(error.actualSize);
+            least = Words::tr("%1 bytes").arg(error.requiredSize);
+        }
+        return Words::tr("%1 is not a save state this program knows: it holds %2, and the smallest state this "
+                         "program reads, a %3 state, holds %4.")
+            .arg(Quoted(error.path), held, Text(container::Describe(ContainerId::Zsnes).name), least);
+    }
     return Words::tr("%1 is too short to be a save state: it has %2 bytes, and a save state has at least %3.")
         .arg(Quoted(error.path))
         .arg(error.actualSize)
@@ -48,9 +71,7 @@ QString TooShort(const Error& error) {
 // "Girl: Strength ("300"): enter a whole number from 0 to 255".
 QString FieldLine(const FieldProblem& problem) {
     if (const auto* slot = std::get_if<SlotRef>(&problem.field))
-        return Words::tr("%1 slot %2: choose an item from the list")
-            .arg(Text(fm::kEquipmentRuns[slot->run].caption))
-            .arg(slot->slot + 1);
+        return Words::tr("%1: choose an item from the list").arg(SlotName(*slot));
     const auto& text = std::get<TextFieldRef>(problem.field);
     const QString field = Words::tr("%1: %2 (\"%3\")")
                               .arg(Text(fm::kCharacterRecords[static_cast<std::size_t>(text.character)].name),
@@ -150,17 +171,65 @@ QString LockedBy(const Error& error) {
     return Words::tr("Another program is writing %1.").arg(Quoted(error.path));
 }
 
-// What to do about a write that failed, by its cause.
-QString AfterWriteFailed(const Error& error) {
+// Whether the system's error is `errno_value`, as the codec gives it.
+bool Is(const std::error_code& code, int errno_value) {
+    return code.value() == errno_value && code.category() == std::generic_category();
+}
+
+// What to do when the disk refused a write, by its cause; empty for a
+// cause of another kind.
+QString DiskAdvice(const Error& error) {
     if (error.system == std::errc::file_too_large)
         return Words::tr("A file-size limit (ulimit -f) stops this program writing that far into the file: "
                          "raise the limit and save again.");
     if (error.system == std::errc::no_space_on_device) return Words::tr("Make room on the disk and save again.");
 #ifdef EDQUOT
-    if (error.system.value() == EDQUOT && error.system.category() == std::generic_category())
+    if (Is(error.system, EDQUOT))
         return Words::tr("Your disk quota is used up: make room within it, or ask for a larger one, and save again.");
 #endif
-    return Words::tr("Check the disk and save again.");
+    return {};
+}
+
+// What to do about a write that failed, by its cause.
+QString AfterWriteFailed(const Error& error) {
+    const QString advice = DiskAdvice(error);
+    return advice.isEmpty() ? Words::tr("Check the disk and save again.") : advice;
+}
+
+// A whole-file save could not give its new file an extended attribute or
+// the access control list the old one has; or the folder would not let
+// the new file take the old one's name: a folder with the sticky bit, the
+// file another user's.
+QString WriteFailed(const Error& error) {
+    const QString file = Quoted(error.path);
+    const QString unchanged = Words::tr("Nothing was saved: the file is as it was.");
+    if (!error.attribute.empty()) {
+        const QString name = QString::fromStdString(error.attribute);
+        const bool acl = error.attribute.starts_with("system.posix_acl");
+        const QString what = acl ? Words::tr("its access control list (%1)").arg(name)
+                                 : Words::tr("its extended attribute %1").arg(name);
+        const QString remove = acl ? QStringLiteral("setfacl -b") : QStringLiteral("setfattr -x %1").arg(name);
+        return Words::tr("Writing to %1 failed: a compressed state is saved as a new file, which could not be "
+                         "given %2: %3. %4 Copy the file into another folder and open and save the copy there, or "
+                         "take the attribute off the file (%5 FILE) and save again.")
+            .arg(file, what, Cause(error), unchanged, remove);
+    }
+    if (Is(error.system, EPERM) || Is(error.system, EACCES))
+        return Words::tr("Writing to %1 failed: the folder does not let this user replace the file (%2). %3 A "
+                         "compressed state is saved as a new file that takes the old one's place, and a folder with "
+                         "the sticky bit lets only the file's owner do that: copy the file into a folder of your "
+                         "own, and open and save the copy there.")
+            .arg(file, Cause(error), unchanged);
+    return Words::tr("Writing to %1 failed: %2. %3 %4").arg(file, Cause(error), unchanged, AfterWriteFailed(error));
+}
+
+// The copy of the file a save keeps first could not be made.
+QString BackupFailed(const Error& error) {
+    const QString advice = DiskAdvice(error);
+    return Words::tr("Could not keep a copy of %1 in %2 before saving: %3. Nothing was saved. %4")
+        .arg(Quoted(error.path), Quoted(error.backups), Cause(error),
+             advice.isEmpty() ? Words::tr("Check that the folder can be made and written by you, then save again.")
+                              : advice);
 }
 
 QString BadFields(const Error& error) {
@@ -184,6 +253,10 @@ void Show(QWidget* owner, const QString& title, const QString& text) {
 }
 
 }  // namespace
+
+QString SlotName(const SlotRef& slot) {
+    return Words::tr("%1, slot %2").arg(Text(fm::kEquipmentRuns[slot.run].caption)).arg(slot.slot + 1);
+}
 
 QString LoadProblemText(const Error& error) {
     const QString again = Words::tr("Choose a save-state file and open it again.");
@@ -224,9 +297,7 @@ QString SaveProblemText(const Error& error) {
         case ErrorKind::TooShort: return TooShort(error) + QLatin1Char(' ') + nothing;
         case ErrorKind::ReadFailed:
             return Words::tr("Could not read %1: %2. %3 Check the disk and save again.").arg(file, Cause(error), nothing);
-        case ErrorKind::WriteFailed:
-            return Words::tr("Writing to %1 failed: %2. Nothing was saved: the file is as it was. %3")
-                .arg(file, Cause(error), AfterWriteFailed(error));
+        case ErrorKind::WriteFailed: return WriteFailed(error);
         case ErrorKind::FailedPartWay:
             return Words::tr("Writing to %1 failed: %2. The save did not finish, so the file may hold only part of "
                              "the new values. %3")
@@ -259,15 +330,20 @@ QString SaveProblemText(const Error& error) {
         case ErrorKind::HardLinked:
             return Words::tr("%1 has %2 names (hard links), and a compressed state is saved as a new file, which "
                              "would replace it under this name only and leave the old state under the others. %3 "
-                             "Save into a copy of the file, or remove its other names, and save again.")
+                             "Copy the file in your file manager, open and save the copy here, then copy it back "
+                             "over the file, which writes into every name; or remove its other names and save "
+                             "again.")
                 .arg(file)
                 .arg(error.links)
                 .arg(nothing);
+        case ErrorKind::BackupFailed: return BackupFailed(error);
+        case ErrorKind::NoBackup:
+            return Words::tr("No copy of %1 is kept in %2. %3").arg(file, Quoted(error.backups), nothing);
     }
     return Words::tr("Could not save %1. %2").arg(file, nothing);
 }
 
-QString ChangedOnDiskText(const std::filesystem::path& path, bool replaced) {
+QString ChangedOnDiskText(const std::filesystem::path& path, bool replaced, bool afterFailedSave) {
     if (replaced)
         return Words::tr("%1 now names another file than the one that was opened: it was renamed, replaced or "
                          "moved, or a link to it was changed.\n\n"
@@ -275,6 +351,12 @@ QString ChangedOnDiskText(const std::filesystem::path& path, bool replaced) {
                          "does not show keeps what that file holds.\n"
                          "Cancel saves nothing and leaves both files as they are.")
             .arg(Quoted(path));
+    if (afterFailedSave)
+        return Words::tr("%1 has changed on disk since it was opened: the save that did not finish may have "
+                         "written part of the new values into it.\n\n"
+                         "Overwrite saves all the values shown here into the file as it is now.\n"
+                         "Cancel saves nothing and leaves the file as it is.")
+            .arg(QuotedName(path));
     return Words::tr("%1 has changed on disk since it was opened, perhaps because the emulator saved into it.\n\n"
                      "Overwrite saves the values shown here into the file as it is now; what the editor does not "
                      "show keeps what the other program wrote.\n"

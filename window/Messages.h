@@ -12,13 +12,19 @@ class QWidget;
 
 namespace vantrel {
 
+// A slot list as messages and screen readers name it: "Armor, slot 4",
+// after its frame's caption.
+QString SlotName(const SlotRef& slot);
+
 // Why a file could not be opened, or a state not saved, and what to do.
 QString LoadProblemText(const Error& error);
 QString SaveProblemText(const Error& error);
 // The question when the file changed on disk after it was read: what
 // happened, and what each answer does.
-// `replaced`: the path names another file than the one that was read.
-QString ChangedOnDiskText(const std::filesystem::path& path, bool replaced = false);
+// `replaced`: the path names another file than the one that was read;
+// `afterFailedSave`: the last save into it stopped part of the way, so
+// the change may be this program's own.
+QString ChangedOnDiskText(const std::filesystem::path& path, bool replaced = false, bool afterFailedSave = false);
 
 class Messages {
 public:

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "Backups.h"
 #include "EditorFields.h"
 #include "StateCodec.h"
 
@@ -12,7 +13,8 @@ namespace vantrel {
 
 // Of an archive of slots, Load and Identify read the slot `slot` (none
 // names none, as for LoadState); Save writes into the slot `loaded` was
-// read from.
+// read from, after a copy of the file into `backups` where it is given
+// and the save changes a byte.
 class StateStore {
 public:
     virtual ~StateStore() = default;
@@ -20,7 +22,7 @@ public:
                                       std::string_view slot) = 0;
     virtual Result<FileIdentity> Identify(const std::filesystem::path& path, std::string_view slot) = 0;
     virtual Result<Saved> Save(const std::filesystem::path& path, const EditorFields& fields,
-                               const FileIdentity& loaded) = 0;
+                               const FileIdentity& loaded, const BackupFolder* backups) = 0;
 };
 
 // The state files themselves, through the codec.
@@ -33,9 +35,9 @@ public:
     Result<FileIdentity> Identify(const std::filesystem::path& path, std::string_view slot) override {
         return IdentifyState(path, slot);
     }
-    Result<Saved> Save(const std::filesystem::path& path, const EditorFields& fields,
-                       const FileIdentity& loaded) override {
-        return SaveState(path, fields, loaded);
+    Result<Saved> Save(const std::filesystem::path& path, const EditorFields& fields, const FileIdentity& loaded,
+                       const BackupFolder* backups) override {
+        return SaveState(path, fields, FieldSelection::Everything(), &loaded, {}, backups);
     }
 };
 

@@ -79,6 +79,10 @@ constexpr Column kRunBoxes{{120, 360, 1575, 375}, 480};
 // Only the first page is built before the first frame.
 static_assert(kBoxFrames[0].page == 0 && kBoxFrames[1].page == 0);
 
+static_assert(lookup::OneFramePerRun(fieldmap::kBoxRuns.size(), [](std::size_t run) {
+    return std::count_if(kBoxFrames.begin(), kBoxFrames.end(), [run](const BoxFrame& frame) { return frame.run == run; });
+}));
+
 // The equipment lists, a frame per run, captioned as the codec's run.
 struct ListFrame {
     std::size_t run;  // in the codec's fm::kEquipmentRuns
@@ -92,6 +96,9 @@ constexpr std::array<ListFrame, 3> kListFrames{{
     {lookup::EquipmentRun(&EditorFields::cboAcc), "fraAcc", 2, {2160, 120, 1815, 4335}},
 }};
 constexpr Column kSlotLists{{120, 240, 1575, 315}, 360};
+static_assert(lookup::OneFramePerRun(fieldmap::kEquipmentRuns.size(), [](std::size_t run) {
+    return std::count_if(kListFrames.begin(), kListFrames.end(), [run](const ListFrame& frame) { return frame.run == run; });
+}));
 
 // The item ring on "Misc. 3": a disabled frame of picture buttons in rows
 // of four, three and four, with "Have All Items" and "GP" below it.
@@ -165,6 +172,22 @@ constexpr std::array<CharacterPage, kCharacters> kCharacterPages{{
     {kMagicUserPools, kMagicUserRightColumn, kGirlLabels},
     {kMagicUserPools, kMagicUserRightColumn, kSpriteLabels},
 }};
+
+// Every text field a character has gets one box on its page, and every
+// row there one label: the window reads and fills each field through its box.
+constexpr int BoxesOf(std::size_t field, int character) {
+    const CharacterPage& page = kCharacterPages[static_cast<std::size_t>(character)];
+    int boxes = 0;
+    for (const std::span<const FieldRow> rows :
+         {std::span<const FieldRow>(&kLevelRow, 1), page.pools, std::span<const FieldRow>(kLeftColumn), page.rightColumn})
+        for (const FieldRow& row : rows) boxes += (row.field == field ? 1 : 0) + (row.pair == field ? 1 : 0);
+    return boxes;
+}
+static_assert(lookup::OneBoxPerTextField(BoxesOf));
+static_assert(std::all_of(kCharacterPages.begin(), kCharacterPages.end(), [](const CharacterPage& page) {
+                  return page.labels.size() == 1 + page.pools.size() + std::size(kLeftColumn) + page.rightColumn.size();
+              }),
+              "a row of a character page has no label, or a label no row");
 
 constexpr int kTextBoxHeight = 285;
 struct BoxWidth {
@@ -410,7 +433,13 @@ void frmEditor::CreateSlotLists() {
         for (int k = 0; k < kSlots; ++k) {
             auto* list = new SlotCombo(run.items, frame);
             list->setObjectName(Indexed(run.name, k));
-            list->setAccessibleName(QStringLiteral("%1 slot %2").arg(Text(run.caption)).arg(k + 1));
+            // A screen reader on Linux reads an editable list's text as its
+            // name: the description, and the name of the text part that
+            // takes the focus, tell the 33 lists apart.
+            const QString name = SlotName(SlotRef{r, k});
+            list->setAccessibleName(name);
+            list->setAccessibleDescription(name);
+            list->lineEdit()->setAccessibleName(name);
             list->setGeometry(TwipsRect(kSlotLists[k]));
             slotLists_[r][static_cast<std::size_t>(k)] = list;
         }

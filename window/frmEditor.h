@@ -145,6 +145,13 @@ private:
     std::unique_ptr<Messages> messages_ = std::make_unique<BoxMessages>();
     std::unique_ptr<StateStore> store_ = std::make_unique<CodecStore>();
     FileIdentity loaded_;  // of the file in OSdlg's FileName, as last read or written
+    // The next save keeps a copy of the file first: from its opening until
+    // a save changes it, and again once the user overwrites what another
+    // program wrote.
+    bool backupDue_ = false;
+    // The last save into the file stopped part of the way (FailedPartWay):
+    // a change found on disk may be its own.
+    bool savedPartWay_ = false;
 
     // ==== End of commands and events ====================================
 

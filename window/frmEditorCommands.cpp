@@ -98,6 +98,8 @@ void frmEditor::OpenState(const std::filesystem::path& path) {
     ShowFields(fields);
     OSdlg_.SetFileName(path);
     loaded_ = std::move(loaded.value());
+    backupDue_ = true;
+    savedPartWay_ = false;
 }
 
 void frmEditor::OpenStateLater(const std::filesystem::path& path) {
@@ -161,8 +163,10 @@ void frmEditor::dropEvent(QDropEvent* event) {
     if (const std::optional<std::filesystem::path> path = TakeDrop(event)) OpenStateLater(*path);
 }
 
-// Writes into the file last opened. The busy pointer is back before any
-// box comes up, so the user answers it with the usual pointer.
+// Writes into the file last opened, the first time after a copy of it as
+// it was opened (in the user's state folder, BackupFolder::Default()). The
+// busy pointer is back before any box comes up, so the user answers it
+// with the usual pointer.
 void frmEditor::mnuFileSave_Click() {
     const std::filesystem::path path = OSdlg_.FileName();
     const EditorFields fields = Fields();
@@ -170,20 +174,27 @@ void frmEditor::mnuFileSave_Click() {
     for (;;) {
         auto saved = [&] {
             BusyPointer busy;
-            return store_->Save(path, fields, against);
+            const BackupFolder backups;
+            return store_->Save(path, fields, against, backupDue_ ? &backups : nullptr);
         }();
         if (saved.skipped()) return;
         if (saved.ok()) {
             SelectFirst(saved.value().listsAtFirst);  // lists that had no selection now show "Nothing"
+            // A save that changed no byte kept no copy: the next one will.
+            if (saved.value().identity.span != against.span) backupDue_ = false;
+            savedPartWay_ = false;
             loaded_ = std::move(saved.value().identity);
             messages_->Saved(this);
             return;
         }
         if (saved.error().kind != ErrorKind::ChangedSinceOpened) {
+            if (saved.error().kind == ErrorKind::FailedPartWay) savedPartWay_ = true;
             messages_->Problem(this, SaveProblemText(saved.error()));
             return;
         }
-        if (!messages_->AskOverwrite(this, ChangedOnDiskText(path, saved.error().replaced))) return;
+        if (!messages_->AskOverwrite(this, ChangedOnDiskText(path, saved.error().replaced, savedPartWay_))) return;
+        // What the file holds now is not what the copy kept holds.
+        backupDue_ = true;
         // Overwrite: the file as it is now, the same slot of an archive of
         // slots, is what the save checks against.
         auto now = [&] {

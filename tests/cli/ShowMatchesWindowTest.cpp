@@ -24,7 +24,9 @@ using namespace vantrel::testing;
 class PathChooser final : public FileChooser {
 public:
     explicit PathChooser(std::filesystem::path path) : path_(std::move(path)) {}
-    std::optional<std::filesystem::path> ChooseFileToOpen(QWidget*, const QString&) override { return path_; }
+    std::optional<std::filesystem::path> ChooseFileToOpen(QWidget*, const QString&, const std::filesystem::path&) override {
+        return path_;
+    }
 
 private:
     std::filesystem::path path_;
@@ -147,9 +149,10 @@ TEST_P(ShowMatchesWindow, EveryFieldAsTheWindowShowsIt) {
             EXPECT_EQ(entries[k].toString(), list->currentText()) << "slot " << k + 1;
         }
     }
-    // Besides the values, the kind of state the file is.
+    // Besides the values, the kind of state the file is, and what the
+    // check boxes write, which the window does not read.
     EXPECT_EQ(json.value(QStringLiteral("format")).toString(), QLatin1String(kind.format));
-    expectedKeys << QStringLiteral("format");
+    expectedKeys << QStringLiteral("format") << QStringLiteral("boxes");
     if (kind.slot) {
         EXPECT_EQ(json.value(QStringLiteral("slot")).toString(), QLatin1String(kind.slot));
         expectedKeys << QStringLiteral("slot");
@@ -178,6 +181,20 @@ TEST_P(ShowMatchesWindow, EveryFieldAsTheWindowShowsIt) {
             if (entry.toString() == QStringLiteral("Nothing")) entry = QStringLiteral("Equipped");
         expected.insert(QLatin1String(name), entries);
     }
+    // Every box was unticked, and wrote so: no money, an empty ring, no
+    // weapon and no mana power; magic, written only when ticked, as it was.
+    QJsonObject boxes = expected.value(QStringLiteral("boxes")).toObject();
+    boxes.insert(QStringLiteral("money"), 0);
+    QJsonArray ring;
+    for (int k = 0; k < 12; ++k) ring.append(QJsonValue::Null);
+    boxes.insert(QStringLiteral("item-ring"), ring);
+    for (const char* run : {"weapons", "mana"}) {
+        QJsonObject unticked = boxes.value(QLatin1String(run)).toObject();
+        ASSERT_EQ(unticked.size(), 8) << run;
+        for (const QString& box : unticked.keys()) unticked.insert(box, false);
+        boxes.insert(QLatin1String(run), unticked);
+    }
+    expected.insert(QStringLiteral("boxes"), boxes);
     const QJsonObject after = ShowJson(QString::fromStdString(path.string()));
     EXPECT_EQ(after, expected) << QJsonDocument(after).toJson(QJsonDocument::Compact).toStdString() << "\nnot\n"
                                << QJsonDocument(expected).toJson(QJsonDocument::Compact).toStdString();

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <QFileSystemModel>
 #include <QSignalSpy>
+#include <QUrl>
 #include <filesystem>
 #include <pwd.h>
 #include <set>
@@ -57,14 +58,17 @@ INSTANTIATE_TEST_SUITE_P(
 class ScriptedChooser final : public FileChooser {
 public:
     explicit ScriptedChooser(std::optional<std::filesystem::path> answer) : answer_(std::move(answer)) {}
-    std::optional<std::filesystem::path> ChooseFileToOpen(QWidget* owner, const QString& nameFilter) override {
+    std::optional<std::filesystem::path> ChooseFileToOpen(QWidget* owner, const QString& nameFilter,
+                                                          const std::filesystem::path& folder) override {
         owner_ = owner;
         nameFilter_ = nameFilter;
+        folder_ = folder;
         return answer_;
     }
     std::optional<std::filesystem::path> answer_;
     QWidget* owner_ = nullptr;
     QString nameFilter_;
+    std::filesystem::path folder_;
 };
 
 TEST(CommonDialogTest, ShowOpenPassesOwnerAndFilterAndLeavesFileNameToTheCaller) {
@@ -129,7 +133,7 @@ TEST(DialogFileChooserTest, RealDialogIsModalToItsOwnerAndTakesExistingFiles) {
             }
         });
         DialogFileChooser chooser;
-        const auto chosen = chooser.ChooseFileToOpen(&owner, QStringLiteral("Zsnes Save State (*.zs*)"));
+        const auto chosen = chooser.ChooseFileToOpen(&owner, QStringLiteral("Zsnes Save State (*.zs*)"), {});
         EXPECT_TRUE(inspected);
         // Once it is gone, the owner takes clicks again.
         QTest::mouseClick(owner.windowHandle(), Qt::LeftButton, {}, probe->geometry().center());
@@ -140,6 +144,44 @@ TEST(DialogFileChooserTest, RealDialogIsModalToItsOwnerAndTakesExistingFiles) {
         else
             EXPECT_FALSE(chosen.has_value());
     }
+}
+
+// The emulators' state folders, as the README names them, under the home;
+// the sidebar of the real dialog lists those the machine has, and only
+// those, and the dialog starts in the folder it is given.
+TEST(DialogFileChooserTest, TheSidebarListsTheStateFoldersThatExist) {
+    const passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    const std::filesystem::path home = qEnvironmentVariable("HOME").toStdString();
+    std::error_code error;
+    ASSERT_FALSE(std::filesystem::equivalent(home, user->pw_dir, error)) << "ctest gives each test a home of its own";
+    const std::vector<std::string> all{".config/retroarch/states", ".var/app/org.libretro.RetroArch/config/retroarch/states",
+                                       ".snes9x/savestate", ".snes9x/snapshots", ".config/Mesen2/SaveStates", ".zsnes",
+                                       "Emulation/Super Famicom"};
+    // Some folders, a parent without its states folder, and a file where a folder would be.
+    const std::set<std::string> made{".config/retroarch/states", ".snes9x/snapshots", "Emulation/Super Famicom"};
+    for (const std::string& folder : made) std::filesystem::create_directories(home / folder);
+    vantrel::testing::WriteAll(home / ".zsnes", {1});
+
+    QWidget owner;
+    owner.show();
+    std::set<std::string> listed;
+    QString startedIn;
+    test::WhenModalAppears([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        startedIn = dialog->directory().absolutePath();
+        for (const QUrl& url : dialog->sidebarUrls())
+            for (const std::string& folder : all)
+                if (url.toLocalFile() == QString::fromStdString((home / folder).string())) listed.insert(folder);
+        dialog->reject();
+    });
+    EXPECT_FALSE(DialogFileChooser().ChooseFileToOpen(&owner, QStringLiteral("Zsnes Save State (*.zs*)"),
+                                                      home / ".snes9x/snapshots")
+                     .has_value());
+    EXPECT_EQ(listed, made);
+    EXPECT_EQ(startedIn.toStdString(), (home / ".snes9x/snapshots").string());
+    for (const char* top : {".config/retroarch", ".snes9x", "Emulation", ".zsnes"}) std::filesystem::remove_all(home / top);
 }
 
 #ifdef __linux__
@@ -200,7 +242,7 @@ TEST(DialogFileChooserTest, ListsAFolderWithoutOpeningItsFiles) {
         EXPECT_FALSE(types.contains(QStringLiteral("PNG image"))) << types.join(QStringLiteral(", ")).toStdString();
         dialog->reject();
     });
-    EXPECT_FALSE(DialogFileChooser().ChooseFileToOpen(&owner, QStringLiteral("Zsnes Save State (*.zs*)")).has_value());
+    EXPECT_FALSE(DialogFileChooser().ChooseFileToOpen(&owner, QStringLiteral("Zsnes Save State (*.zs*)"), {}).has_value());
     EXPECT_TRUE(listed);
     EXPECT_EQ(OpenedNames(watch), std::set<std::string>{});
     close(watch);
@@ -244,7 +286,7 @@ TEST(DialogFileChooserTest, KeepsItsHistoryInTheTestsHomeNotTheUsers) {
         dialog->selectFile(path);
         static_cast<QDialog*>(dialog)->accept();
     });
-    ASSERT_EQ(DialogFileChooser().ChooseFileToOpen(&owner, QStringLiteral("Zsnes Save State (*.zs*)")),
+    ASSERT_EQ(DialogFileChooser().ChooseFileToOpen(&owner, QStringLiteral("Zsnes Save State (*.zs*)"), {}),
               std::filesystem::path(path.toStdString()));
 
     ASSERT_TRUE(std::filesystem::exists(ours)) << ours;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,6 +22,8 @@
 #include <deque>
 #include <functional>
 
+#include "Backups.h"
+#include "CallsInPlace.h"
 #include "CommonDialog.h"
 #include "Controls.h"
 #include "FileAccess.h"
@@ -73,9 +76,11 @@ int ByteAt(const QByteArray& bytes, qsizetype offset) { return static_cast<unsig
 // Answers the open dialog from a queue; an empty answer is a cancel.
 class QueuedChooser final : public FileChooser {
 public:
-    std::optional<std::filesystem::path> ChooseFileToOpen(QWidget* owner, const QString& nameFilter) override {
+    std::optional<std::filesystem::path> ChooseFileToOpen(QWidget* owner, const QString& nameFilter,
+                                                          const std::filesystem::path& folder) override {
         owners.push_back(owner);
         nameFilters.push_back(nameFilter);
+        folders.push_back(folder);
         if (beforeAnswer) beforeAnswer();
         if (answers.empty()) return std::nullopt;
         auto answer = answers.front();
@@ -87,6 +92,7 @@ public:
     std::function<void()> beforeAnswer;  // what happens to the disk while the dialog is up
     std::vector<QWidget*> owners;
     std::vector<QString> nameFilters;
+    std::vector<std::filesystem::path> folders;  // where the dialog was to start
 };
 
 // Records every message instead of showing it, and whether the pointer
@@ -136,10 +142,10 @@ public:
         calls.push_back({"Identify", PointerIsBusy()});
         return codec_.Identify(path, slot);
     }
-    Result<Saved> Save(const std::filesystem::path& path, const EditorFields& fields,
-                       const FileIdentity& loaded) override {
+    Result<Saved> Save(const std::filesystem::path& path, const EditorFields& fields, const FileIdentity& loaded,
+                       const BackupFolder* backups) override {
         calls.push_back({"Save", PointerIsBusy()});
-        return codec_.Save(path, fields, loaded);
+        return codec_.Save(path, fields, loaded, backups);
     }
     struct Call {
         std::string what;
@@ -717,11 +723,11 @@ TEST_P(ChangedOnDiskBoxTest, ReturnAndEscapeCancel) {
         QStringList buttons;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
     } shown;
-    bool seen = false;
-    test::WhenModalAppears([&](QWidget* modal) {
+    // Only the question comes up: a wrong default that saved would bring
+    // the "Saved" box, which fails the test at once and is closed.
+    test::OnlyModal answer([&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         ASSERT_NE(box, nullptr);
-        seen = true;
         auto caption = [](QAbstractButton* b) { return b ? b->text().remove(QLatin1Char('&')) : QString(); };
         shown.title = box->windowTitle();
         shown.text = box->text();
@@ -734,7 +740,7 @@ TEST_P(ChangedOnDiskBoxTest, ReturnAndEscapeCancel) {
     });
     Save();
 
-    ASSERT_TRUE(seen);
+    ASSERT_TRUE(answer.Answered());
     EXPECT_EQ(shown.title, QStringLiteral("Vantrel"));
     EXPECT_TRUE(shown.text.contains(QStringLiteral("\"slot.zst\" has changed on disk since it was opened")))
         << shown.text.toStdString();
@@ -806,15 +812,21 @@ TEST_F(EditorCommandsTest, ANonAsciiPathGoesFromTheDialogToTheBytesAndIntoMessag
         << messages_->problems[0].toStdString();
 }
 
-// The third write of a save fails: the window says nothing was saved, the
-// file holds what it held, and the next save goes through without a question.
+// Writes of a save that fail: the `failFrom`th write and, with
+// `andAfter`, every one after it, so that the old bytes cannot go back.
 int writesSoFar = 0;
-std::error_code ThirdWriteFails(sys::NativeHandle handle, std::uint64_t offset, std::span<const std::uint8_t> bytes,
-                                std::size_t& done) {
-    if (++writesSoFar == 3) return std::make_error_code(std::errc::io_error);
+int failFrom = 0;
+bool andAfter = false;
+std::error_code CountedWriteFails(sys::NativeHandle handle, std::uint64_t offset, std::span<const std::uint8_t> bytes,
+                                  std::size_t& done) {
+    ++writesSoFar;
+    if (writesSoFar == failFrom || (andAfter && writesSoFar > failFrom)) return std::make_error_code(std::errc::io_error);
     return sys::SystemCalls().writeAt(handle, offset, bytes, done);
 }
 
+// The third write of a save fails (the copy kept first, a run of bytes,
+// then the next): the window says nothing was saved, the file holds what
+// it held, and the next save goes through without a question.
 TEST_F(EditorCommandsTest, AFailedWriteIsReportedAndLeavesTheFileAsItWas) {
     const QByteArray original = MakeState();
     const QString path = WriteState(QStringLiteral("slot.zst"), original);
@@ -822,10 +834,8 @@ TEST_F(EditorCommandsTest, AFailedWriteIsReportedAndLeavesTheFileAsItWas) {
     ClickTab(4);
     TypeInto(QStringLiteral("txtStr(0)"), QStringLiteral("33"));
     {
-        sys::Calls failing = sys::SystemCalls();
-        failing.writeAt = ThirdWriteFails;
-        writesSoFar = 0;
-        const sys::ScopedCalls scoped(failing);
+        writesSoFar = 0, failFrom = 3, andAfter = false;
+        const testing::CallsInPlace failing([](sys::Calls& calls) { calls.writeAt = CountedWriteFails; });
         Save();
     }
     ASSERT_EQ(messages_->problems.size(), 1u);
@@ -839,6 +849,128 @@ TEST_F(EditorCommandsTest, AFailedWriteIsReportedAndLeavesTheFileAsItWas) {
     EXPECT_TRUE(messages_->questions.empty());
     EXPECT_EQ(messages_->saved, 1);
     EXPECT_EQ(ByteAt(ReadFile(path), kHero + kStrength), 33);
+}
+
+// A save that stops part of the way, the old bytes not put back, leaves a
+// file that differs from the one opened: the question about it says the
+// change may be that save's own, not another program's.
+TEST_F(EditorCommandsTest, AfterASaveThatStoppedPartWayTheQuestionBlamesNoOtherProgram) {
+    const QString path = WriteState(QStringLiteral("slot.zst"), MakeState());
+    Open(path);
+    Save();  // the first save keeps its copy; the next has none to write
+    ClickTab(4);
+    TypeInto(QStringLiteral("txtStr(0)"), QStringLiteral("33"));
+    {
+        writesSoFar = 0, failFrom = 2, andAfter = true;
+        const testing::CallsInPlace failing([](sys::Calls& calls) { calls.writeAt = CountedWriteFails; });
+        Save();
+    }
+    ASSERT_EQ(messages_->problems.size(), 1u);
+    EXPECT_TRUE(messages_->problems[0].contains(QStringLiteral("may hold only part of the new values")))
+        << messages_->problems[0].toStdString();
+
+    Save();  // answered with Cancel
+    ASSERT_EQ(messages_->questions.size(), 1u);
+    EXPECT_TRUE(messages_->questions[0].contains(QStringLiteral("the save that did not finish")))
+        << messages_->questions[0].toStdString();
+    EXPECT_FALSE(messages_->questions[0].contains(QStringLiteral("emulator")));
+
+    messages_->overwriteAnswers.push_back(true);
+    Save();
+    EXPECT_EQ(messages_->saved, 2);
+    EXPECT_EQ(ByteAt(ReadFile(path), kHero + kStrength), 33);
+}
+
+// ---- Copies kept before a save ------------------------------------------
+
+// The copies kept of the file at `path`, in the test's own state folder.
+std::vector<Backup> CopiesOf(const QString& path) { return BackupFolder().Of(QFile::encodeName(path).toStdString()); }
+
+// The first save of each file opened keeps a copy of it as it was opened,
+// in $XDG_STATE_HOME/vantrel/backups; later saves of it keep none.
+TEST_F(EditorCommandsTest, TheFirstSaveOfAnOpenedFileKeepsACopyOfItAsItWas) {
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("XDG_STATE_HOME")) << "ctest gives each test a state folder of its own";
+    const QByteArray original = MakeState();
+    const QString path = WriteState(QStringLiteral("slot.zst"), original);
+    Open(path);
+    ClickTab(4);
+    TypeInto(QStringLiteral("txtStr(0)"), QStringLiteral("55"));
+    Save();
+    ASSERT_EQ(messages_->saved, 1);
+    auto copies = CopiesOf(path);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].path.parent_path(),
+              std::filesystem::path(qEnvironmentVariable("XDG_STATE_HOME").toStdString()) / "vantrel" / "backups");
+    EXPECT_EQ(ReadFile(QString::fromStdString(copies[0].path.string())), original);
+
+    TypeInto(QStringLiteral("txtStr(0)"), QStringLiteral("66"));
+    Save();
+    EXPECT_EQ(messages_->saved, 2);
+    EXPECT_EQ(ByteAt(ReadFile(path), kHero + kStrength), 66);
+    EXPECT_EQ(CopiesOf(path).size(), 1u);
+
+    // Opened again: its first save keeps the file as it is then.
+    Open(path);
+    TypeInto(QStringLiteral("txtStr(0)"), QStringLiteral("77"));
+    Save();
+    copies = CopiesOf(path);
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(ByteAt(ReadFile(QString::fromStdString(copies[0].path.string())), kHero + kStrength), 66);
+    EXPECT_TRUE(messages_->problems.empty());
+}
+
+// A copy that cannot be made (a file where the folder would be) stops the
+// save, says where, and writes nothing; the next save keeps its copy.
+TEST_F(EditorCommandsTest, ASaveThatCannotKeepItsCopySavesNothing) {
+    const QByteArray original = MakeState();
+    const QString path = WriteState(QStringLiteral("slot.zst"), original);
+    Open(path);
+    ClickTab(4);
+    TypeInto(QStringLiteral("txtStr(0)"), QStringLiteral("55"));
+    const QString blocked = WriteState(QStringLiteral("state"), QByteArray("x"));
+    {
+        const QByteArray home = qgetenv("XDG_STATE_HOME");
+        qputenv("XDG_STATE_HOME", QFile::encodeName(blocked));
+        Save();
+        qputenv("XDG_STATE_HOME", home);
+    }
+    EXPECT_EQ(messages_->saved, 0);
+    ASSERT_EQ(messages_->problems.size(), 1u);
+    EXPECT_TRUE(messages_->problems[0].startsWith(QStringLiteral("Could not keep a copy of \"%1\" in \"%2/vantrel/backups\" "
+                                                                 "before saving: ")
+                                                      .arg(path, blocked)))
+        << messages_->problems[0].toStdString();
+    EXPECT_TRUE(messages_->problems[0].contains(QStringLiteral("Nothing was saved.")));
+    EXPECT_EQ(ReadFile(path), original);
+
+    Save();
+    EXPECT_EQ(messages_->saved, 1);
+    EXPECT_EQ(CopiesOf(path).size(), 1u);
+}
+
+// ---- Where the open dialog starts -----------------------------------------
+
+// In the folder of the file last opened, this run and the next (a new
+// window, which reads the program's settings); a file that could not be
+// read changes nothing.
+TEST_F(EditorCommandsTest, TheOpenDialogStartsInTheFolderOfTheFileLastOpened) {
+    const QString path = WriteState(QStringLiteral("slot.zst"), MakeState());
+    const std::filesystem::path folder = QFile::encodeName(dir_.path()).toStdString();
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("other")));
+    Open(path);
+    Open(dir_.filePath(QStringLiteral("other/missing.zst")));
+    Open(std::nullopt);
+    ASSERT_EQ(chooser_->folders.size(), 3u);
+    EXPECT_EQ(chooser_->folders[1], folder);
+    EXPECT_EQ(chooser_->folders[2], folder);
+
+    frmEditor next;
+    auto chooser = std::make_unique<QueuedChooser>();
+    QueuedChooser* asked = chooser.get();
+    next.OSdlg().SetChooser(std::move(chooser));
+    next.mnuFileOpen()->trigger();
+    ASSERT_EQ(asked->folders.size(), 1u);
+    EXPECT_EQ(asked->folders[0], folder);
 }
 
 // ---- Exit, the close box, and the Help menu ------------------------------

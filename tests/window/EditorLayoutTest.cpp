@@ -532,12 +532,31 @@ TEST_F(EditorTest, FieldsAreNamedForScreenReaders) {
     const std::pair<const char*, const char*> names[] = {
         {"txtStr(1)", "Girl Strength"},      {"txtHPL(0)", "Hero Current HP"}, {"txtHPR(2)", "Sprite Maximum HP"},
         {"txtMPL(0)", "Girl Current MP"},    {"txtMPR(1)", "Sprite Maximum MP"}, {"txtLevel(2)", "Sprite Level"},
-        {"cboHelmet(0)", "Helmet slot 1"},   {"cboAcc(10)", "Accessories slot 11"}, {"chkItem(3)", "Faerie Walnut"},
+        {"chkItem(3)", "Faerie Walnut"},
     };
     for (const auto& [control, accessible] : names) {
         QWidget* widget = Get(QString::fromUtf8(control));
         if (widget) { EXPECT_EQ(widget->accessibleName().toStdString(), accessible) << control; }
     }
+}
+
+// A screen reader on Linux reads an editable list by the text it shows:
+// each of the 33 slot lists is told apart, in the tree screen readers
+// walk, by its description and by the name of its text part, which is
+// what takes the focus.
+TEST_F(EditorTest, EachSlotListIsToldApartInTheAccessibleTree) {
+    const std::pair<const char*, const char*> runs[] = {{"cboHelmet", "Helmet"}, {"cboArmor", "Armor"}, {"cboAcc", "Accessories"}};
+    for (const auto& [array, caption] : runs)
+        for (int k = 0; k < 11; ++k) {
+            auto* list = Get<QComboBox>(Name(array, k));
+            if (!list) continue;
+            const std::string expected = std::string(caption) + ", slot " + std::to_string(k + 1);
+            QAccessibleInterface* node = QAccessible::queryAccessibleInterface(list);
+            QAccessibleInterface* text = QAccessible::queryAccessibleInterface(list->lineEdit());
+            ASSERT_TRUE(node && text) << expected;
+            EXPECT_EQ(node->text(QAccessible::Description).toStdString(), expected);
+            EXPECT_EQ(text->text(QAccessible::Name).toStdString(), expected);
+        }
 }
 
 TEST_F(EditorTest, TypingStopsAtEachBoxsMaximumLength) {

@@ -181,6 +181,25 @@ std::vector<WordingCase> WordingCases() {
     statedLength.actualSize = 9000;
     statedLength.requiredSize = 9100;
     const std::error_code edquot{EDQUOT, std::generic_category()};
+    const auto enotsup = std::make_error_code(std::errc::operation_not_supported);
+    const auto enotdir = std::make_error_code(std::errc::not_a_directory);
+    Error almost = Made(ErrorKind::TooShort);
+    almost.actualSize = 61500;
+    almost.requiredSize = 61922;
+    Error cutShort = Made(ErrorKind::TooShort);  // the data inside a compressed state
+    cutShort.actualSize = 70000;
+    cutShort.requiredSize = 127895;
+    Error acl = Made(ErrorKind::WriteFailed, enotsup);
+    acl.attribute = "system.posix_acl_access";
+    Error tag = Made(ErrorKind::WriteFailed, enotsup);
+    tag.attribute = "user.origin";
+    const QString copies = QStringLiteral("\"/home/me/.local/state/vantrel/backups\"");
+    Error noRoom = Made(ErrorKind::BackupFailed, enospc);
+    noRoom.backups = "/home/me/.local/state/vantrel/backups";
+    Error blocked = Made(ErrorKind::BackupFailed, enotdir);
+    blocked.backups = noRoom.backups;
+    Error none = Made(ErrorKind::NoBackup);
+    none.backups = noRoom.backups;
     const QString file = QStringLiteral("\"/saves/slot.zst\"");
     return {
         {"LoadNotAState", false, png,
@@ -223,9 +242,37 @@ std::vector<WordingCase> WordingCases() {
          "Could not open " + file + ": " + Says(eacces) + ". Choose a save-state file and open it again."},
         {"LoadFolder", false, folder, file + " is a folder, not a save-state file. Choose a save-state file and open it again."},
         {"LoadPipe", false, pipe, file + " is a pipe, not a save-state file. Choose a save-state file and open it again."},
-        {"LoadTooShort", false, tooShort,
-         file + " is too short to be a save state: it has 100 bytes, and a save state has at least 61922. "
+        {"LoadNoKnownHeader", false, tooShort,
+         file + " is not a save state this program knows: it holds 100 bytes, and the smallest state this program "
+                "reads, a ZSNES state, holds 61 KB. Choose a save-state file and open it again."},
+        {"SaveNoKnownHeaderNearlyLongEnough", true, almost,
+         file + " is not a save state this program knows: it holds 61500 bytes, and the smallest state this program "
+                "reads, a ZSNES state, holds 61922 bytes. Nothing was saved."},
+        {"LoadKnownStateCutShort", false, cutShort,
+         file + " is too short to be a save state: it has 70000 bytes, and a save state has at least 127895. "
                 "Choose a save-state file and open it again."},
+        {"SaveAccessList", true, acl,
+         "Writing to " + file + " failed: a compressed state is saved as a new file, which could not be given its "
+                                "access control list (system.posix_acl_access): " + Says(enotsup) +
+             ". Nothing was saved: the file is as it was. Copy the file into another folder and open and save the "
+             "copy there, or take the attribute off the file (setfacl -b FILE) and save again."},
+        {"SaveExtendedAttribute", true, tag,
+         "Writing to " + file + " failed: a compressed state is saved as a new file, which could not be given its "
+                                "extended attribute user.origin: " + Says(enotsup) +
+             ". Nothing was saved: the file is as it was. Copy the file into another folder and open and save the "
+             "copy there, or take the attribute off the file (setfattr -x user.origin FILE) and save again."},
+        {"SaveStickyFolder", true, Made(ErrorKind::WriteFailed, eacces),
+         "Writing to " + file + " failed: the folder does not let this user replace the file (" + Says(eacces) +
+             "). Nothing was saved: the file is as it was. A compressed state is saved as a new file that takes the "
+             "old one's place, and a folder with the sticky bit lets only the file's owner do that: copy the file "
+             "into a folder of your own, and open and save the copy there."},
+        {"SaveBackupNoRoom", true, noRoom,
+         "Could not keep a copy of " + file + " in " + copies + " before saving: " + Says(enospc) +
+             ". Nothing was saved. Make room on the disk and save again."},
+        {"SaveBackupBlocked", true, blocked,
+         "Could not keep a copy of " + file + " in " + copies + " before saving: " + Says(enotdir) +
+             ". Nothing was saved. Check that the folder can be made and written by you, then save again."},
+        {"SaveNoBackup", true, none, "No copy of " + file + " is kept in " + copies + ". Nothing was saved."},
         {"LoadReadFailed", false, Made(ErrorKind::ReadFailed, eio),
          "Could not read " + file + ": " + Says(eio) + ". Choose a save-state file and open it again."},
         {"SaveMissing", true, Made(ErrorKind::NotFound, enoent),
@@ -237,8 +284,9 @@ std::vector<WordingCase> WordingCases() {
                                                                "place: check that the folder is writable for you."},
         {"SaveHardLinked", true, hardLinked,
          file + " has 2 names (hard links), and a compressed state is saved as a new file, which would replace it "
-                "under this name only and leave the old state under the others. Nothing was saved. Save into a copy "
-                "of the file, or remove its other names, and save again."},
+                "under this name only and leave the old state under the others. Nothing was saved. Copy the file in "
+                "your file manager, open and save the copy here, then copy it back over the file, which writes into "
+                "every name; or remove its other names and save again."},
         {"SavePipe", true, pipe,
          file + " is a pipe, not a save-state file. Nothing was saved. Open a save-state file, then save again."},
         {"SaveWriteFailed", true, Made(ErrorKind::WriteFailed, eio),
@@ -269,7 +317,7 @@ std::vector<WordingCase> WordingCases() {
          "The state was not saved, because these fields cannot be written:\n\n"
          "Girl: Strength (\"300\"): enter a whole number from 0 to 255\n"
          "Hero: Current HP (\"x\"): enter a number from 0 to 65535\n"
-         "Armor slot 4: choose an item from the list\n\n"
+         "Armor, slot 4: choose an item from the list\n\n"
          "Correct them and save again. The file has not been changed."},
     };
 }
@@ -284,6 +332,12 @@ TEST(ChangedOnDisk, APathThatNamesAnotherFileIsSaidSo) {
     EXPECT_TRUE(replaced.contains(QStringLiteral("Overwrite saves the values shown here into the file that "
                                                  "\"/saves/slot.zst\" names now")));
     EXPECT_FALSE(replaced.contains(QStringLiteral("emulator")));
+    // After this program's own save stopped part of the way, the change may be its own.
+    const QString partWay = ChangedOnDiskText("/saves/slot.zst", false, true);
+    EXPECT_TRUE(partWay.startsWith(QStringLiteral("\"slot.zst\" has changed on disk since it was opened: the save "
+                                                  "that did not finish may have written part of the new values")));
+    EXPECT_FALSE(partWay.contains(QStringLiteral("emulator")));
+    EXPECT_FALSE(partWay.contains(QStringLiteral("other program")));
 }
 
 class WordingTest : public ::testing::TestWithParam<WordingCase> {};

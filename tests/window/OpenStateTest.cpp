@@ -70,9 +70,9 @@ public:
     Result<FileIdentity> Identify(const std::filesystem::path& path, std::string_view slot) override {
         return codec_.Identify(path, slot);
     }
-    Result<Saved> Save(const std::filesystem::path& path, const EditorFields& fields,
-                       const FileIdentity& loaded) override {
-        return codec_.Save(path, fields, loaded);
+    Result<Saved> Save(const std::filesystem::path& path, const EditorFields& fields, const FileIdentity& loaded,
+                       const BackupFolder* backups) override {
+        return codec_.Save(path, fields, loaded, backups);
     }
     int loads = 0;
 
