@@ -383,9 +383,14 @@ std::string ShowHelp() {
            "a slot whose byte is not an item of its list.\n"
            "\n"
            "The first line says what kind of state FILE is, its layers outermost\n"
-           "first: \"format: RetroArch > Snes9x\" for a Snes9x state inside RetroArch's.\n"
+           "first: \"format: RetroArch rzip > RetroArch > Snes9x\" for a Snes9x state in\n"
+           "RetroArch's compressed one, \"RetroArch > Snes9x\" in one not compressed.\n"
            "A state from an archive of slots (bsnes's .bsz) has a line \"slot: NAME\"\n"
            "after it.\n"
+           "\n"
+           "The last lines give what the window's check boxes write, as FILE holds it\n"
+           "now, read only: money, item-ring, weapons, mana, magic.girl, magic.sprite;\n"
+           "a byte the tables name nothing by as it is (0x2A).\n"
            "\n"
            "  --slot NAME   the slot NAME of an archive of slots; needed when it holds\n"
            "                more than one, and show without it lists them\n"
@@ -395,14 +400,19 @@ std::string ShowHelp() {
            "                 \"armor\": [...], \"accessory\": [...]}\n"
            "                where \"format\" joins the layers' keys with \"/\" (vantrel-cli\n"
            "                formats lists them); a state from an archive of slots has\n"
-           "                \"slot\": NAME after \"format\".\n";
+           "                \"slot\": NAME after \"format\"; and \"boxes\": {\"money\": N,\n"
+           "                \"item-ring\": [12 names, null or bytes], \"weapons\":\n"
+           "                {\"Gloves\": true, ...}, \"mana\": {...}, \"magic\": {\"girl\":\n"
+           "                true, \"sprite\": false}}.\n";
 }
 
 std::string DiffHelp() {
     return UsageLine(Command::Diff) +
            "\n"
-           "Lists each value that differs between the save states A and B, one line each:\n"
+           "Lists each value that differs between the save states A and B, one line each,\n"
+           "then each of what the check boxes write that differs, as show gives them:\n"
            "  hero.level: 16 -> 50\n"
+           "  money: 12345 -> 9999999\n"
            "Prints nothing when they show the same values.\n"
            "\n"
            "  --slot NAME   the slot NAME in both A and B, archives of slots (bsnes's\n"
