@@ -2,9 +2,9 @@
 // (Snes9x's gzip, RetroArch's rzip, Mesen2's .mss with its zlib body)
 // against floors that call zlib on the same file with the same system
 // calls as the codec, and nothing more:
-//   load: open, flock, fstat, a pread of the first 32 bytes (the codec
-//         reads them to tell the kind of file), one pread of the file,
-//         inflate, close;
+//   load: open, flock, fstat, stat of the path, a pread of the first 32
+//         bytes (the codec reads them to tell the kind of file), one
+//         pread of the file, inflate, close;
 //   save: open, flock, fstat, the two preads, inflate, stat of the path,
 //         deflate (level 6 for gzip and rzip, 1 for Mesen2, as the codec
 //         deflates each), realpath; the new file: open of the folder with
@@ -227,11 +227,14 @@ bool Repack(Kind kind, const Bytes& inside, const Bytes& file, Bytes& out) {
 }
 
 // Opens, locks and reads the file's head, then the whole file; the
-// descriptor stays open.
+// descriptor stays open. A load also stats the path, as the codec's load
+// checks that the path still names the file it opened.
 bool ReadLocked(const std::filesystem::path& path, int access, int lock, int& fd, struct stat& info, Bytes& file) {
     fd = open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return false;
     if (flock(fd, lock | LOCK_NB) != 0 || fstat(fd, &info) != 0) return false;
+    struct stat named {};
+    if (access == O_RDONLY && stat(path.c_str(), &named) != 0) return false;
     file.resize(static_cast<std::size_t>(info.st_size));
     std::uint8_t head[32];
     return pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(std::min(sizeof head, file.size())) &&
