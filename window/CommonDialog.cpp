@@ -72,11 +72,11 @@ constexpr std::string_view kStateFolders[] = {
     "Emulation/Super Famicom",
 };
 
-// Where the settings keep the folder of the file last opened: its name's
-// bytes, as the system has them.
+// Where the settings keep the file last opened: its name's bytes, as the
+// system has them.
 constexpr const char* kOrganisation = "Vantrel";
 constexpr const char* kApplication = "Vantrel";
-constexpr const char* kFolderKey = "OpenDialog/Folder";
+constexpr const char* kFileKey = "OpenDialog/LastFile";
 
 QSettings Settings() { return QSettings(QString::fromUtf8(kOrganisation), QString::fromUtf8(kApplication)); }
 
@@ -103,16 +103,17 @@ std::vector<std::filesystem::path> StateFolders() {
     return folders;
 }
 
-std::optional<std::filesystem::path> DialogFileChooser::ChooseFileToOpen(QWidget* owner, const QString& nameFilter,
-                                                                         const std::filesystem::path& folder) {
+std::optional<std::filesystem::path> DialogFileChooser::ChooseFileToOpen(QWidget* owner, const OpenRequest& request) {
     NameOnlyIconProvider icons;  // outlives the dialog
     OpenDialog dialog(owner);
     dialog.setIconProvider(&icons);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(nameFilter);
+    dialog.setNameFilter(request.nameFilter);
+    if (!request.selectedFilter.isEmpty()) dialog.selectNameFilter(request.selectedFilter);
     std::error_code error;
-    if (!folder.empty() && std::filesystem::is_directory(folder, error)) dialog.setDirectory(ShownName(folder));
+    if (!request.folder.empty() && std::filesystem::is_directory(request.folder, error))
+        dialog.setDirectory(ShownName(request.folder));
     QList<QUrl> places = dialog.sidebarUrls();
     for (const std::filesystem::path& states : StateFolders()) places << QUrl::fromLocalFile(ShownName(states));
     dialog.setSidebarUrls(places);
@@ -141,33 +142,39 @@ QString NameFilterFromFilter(const QString& filter) {
     return entries.join(QStringLiteral(";;"));
 }
 
-bool FilterTakes(const QString& filter, const QString& fileName) {
+QString EntryTaking(const QString& filter, const QString& fileName) {
     const QStringList parts = filter.split(QLatin1Char('|'));
     for (qsizetype i = 1; i < parts.size(); i += 2) {
         for (const QString& pattern : parts[i].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             const QString trimmed = pattern.trimmed();
             if (!trimmed.isEmpty() && QRegularExpression::fromWildcard(trimmed, Qt::CaseInsensitive).match(fileName).hasMatch())
-                return true;
+                return NameFilterFromFilter(parts[i - 1] + QLatin1Char('|') + parts[i] + QLatin1Char('|'));
         }
     }
-    return false;
+    return {};
 }
+
+bool FilterTakes(const QString& filter, const QString& fileName) { return !EntryTaking(filter, fileName).isEmpty(); }
 
 CommonDialog::CommonDialog(std::unique_ptr<FileChooser> chooser) : chooser_(std::move(chooser)) {}
 
 void CommonDialog::SetFileName(std::filesystem::path fileName) {
     fileName_ = std::move(fileName);
-    Settings().setValue(QString::fromUtf8(kFolderKey), SettingOf(fileName_.parent_path()));
+    Settings().setValue(QString::fromUtf8(kFileKey), SettingOf(fileName_));
 }
 
-std::filesystem::path CommonDialog::InitDir() const {
-    if (!fileName_.empty()) return fileName_.parent_path();
-    return PathOfSetting(Settings().value(QString::fromUtf8(kFolderKey)));
+std::filesystem::path CommonDialog::LastFile() const {
+    if (!fileName_.empty()) return fileName_;
+    return PathOfSetting(Settings().value(QString::fromUtf8(kFileKey)));
 }
+
+std::filesystem::path CommonDialog::InitDir() const { return LastFile().parent_path(); }
 
 std::optional<std::filesystem::path> CommonDialog::ShowOpen(QWidget* owner) {
     if (!chooser_) return std::nullopt;
-    return chooser_->ChooseFileToOpen(owner, NameFilterFromFilter(filter_), InitDir());
+    const std::filesystem::path last = LastFile();
+    const QString selected = last.empty() ? QString() : EntryTaking(filter_, ShownName(last.filename()));
+    return chooser_->ChooseFileToOpen(owner, {NameFilterFromFilter(filter_), selected, last.parent_path()});
 }
 
 void CommonDialog::SetChooser(std::unique_ptr<FileChooser> chooser) { chooser_ = std::move(chooser); }

@@ -16,14 +16,21 @@ class QWidget;
 
 namespace vantrel {
 
-// Shows a modal open-file dialog, in `folder` unless it is empty. Nothing
-// when the user cancels or the dialog fails; otherwise the chosen file's
-// full path.
+// What the open dialog is asked for: its filter in Qt's form, the entry of
+// it selected at first (none: the first), and the folder it starts in
+// (none: Qt's choice).
+struct OpenRequest {
+    QString nameFilter;
+    QString selectedFilter;
+    std::filesystem::path folder;
+};
+
+// Shows a modal open-file dialog. Nothing when the user cancels or the
+// dialog fails; otherwise the chosen file's full path.
 class FileChooser {
 public:
     virtual ~FileChooser() = default;
-    virtual std::optional<std::filesystem::path> ChooseFileToOpen(QWidget* owner, const QString& nameFilter,
-                                                                  const std::filesystem::path& folder) = 0;
+    virtual std::optional<std::filesystem::path> ChooseFileToOpen(QWidget* owner, const OpenRequest& request) = 0;
 };
 
 // Icons and type names for the open dialog's list, decided by the file's
@@ -44,8 +51,7 @@ public:
 // a platform's dialog keeps its own places.
 class DialogFileChooser final : public FileChooser {
 public:
-    std::optional<std::filesystem::path> ChooseFileToOpen(QWidget* owner, const QString& nameFilter,
-                                                          const std::filesystem::path& folder) override;
+    std::optional<std::filesystem::path> ChooseFileToOpen(QWidget* owner, const OpenRequest& request) override;
 };
 
 // The folders where the emulators keep their states by default, those of
@@ -61,6 +67,10 @@ QString NameFilterFromFilter(const QString& filter);
 // Whether one of the filter's patterns takes `fileName`, in any case.
 bool FilterTakes(const QString& filter, const QString& fileName);
 
+// The first entry of the filter that takes `fileName`, in Qt's form; none
+// when none does.
+QString EntryTaking(const QString& filter, const QString& fileName);
+
 class CommonDialog {
 public:
     explicit CommonDialog(std::unique_ptr<FileChooser> chooser = std::make_unique<DialogFileChooser>());
@@ -69,7 +79,7 @@ public:
     void SetFilter(const QString& filter) { filter_ = filter; }
 
     // The full path of the file last opened; empty until one is. Setting
-    // it keeps its folder in the program's settings, for InitDir().
+    // it keeps it in the program's settings, for the next run's InitDir().
     const std::filesystem::path& FileName() const { return fileName_; }
     void SetFileName(std::filesystem::path fileName);
 
@@ -78,13 +88,18 @@ public:
     // none was.
     std::filesystem::path InitDir() const;
 
-    // Asks for a file to open, starting in InitDir(). FileName() is left
-    // alone: the caller sets it once the file has been read.
+    // Asks for a file to open, starting in InitDir() with the first entry
+    // of the filter that lists the file last opened, so that the files of
+    // its kind show. FileName() is left alone: the caller sets it once the
+    // file has been read.
     std::optional<std::filesystem::path> ShowOpen(QWidget* owner);
 
     void SetChooser(std::unique_ptr<FileChooser> chooser);
 
 private:
+    // FileName(), or before a file is opened the one the settings keep.
+    std::filesystem::path LastFile() const;
+
     std::unique_ptr<FileChooser> chooser_;
     QString filter_;
     std::filesystem::path fileName_;

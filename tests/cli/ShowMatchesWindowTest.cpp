@@ -24,9 +24,7 @@ using namespace vantrel::testing;
 class PathChooser final : public FileChooser {
 public:
     explicit PathChooser(std::filesystem::path path) : path_(std::move(path)) {}
-    std::optional<std::filesystem::path> ChooseFileToOpen(QWidget*, const QString&, const std::filesystem::path&) override {
-        return path_;
-    }
+    std::optional<std::filesystem::path> ChooseFileToOpen(QWidget*, const OpenRequest&) override { return path_; }
 
 private:
     std::filesystem::path path_;

@@ -58,35 +58,36 @@ INSTANTIATE_TEST_SUITE_P(
 class ScriptedChooser final : public FileChooser {
 public:
     explicit ScriptedChooser(std::optional<std::filesystem::path> answer) : answer_(std::move(answer)) {}
-    std::optional<std::filesystem::path> ChooseFileToOpen(QWidget* owner, const QString& nameFilter,
-                                                          const std::filesystem::path& folder) override {
+    std::optional<std::filesystem::path> ChooseFileToOpen(QWidget* owner, const OpenRequest& request) override {
         owner_ = owner;
-        nameFilter_ = nameFilter;
-        folder_ = folder;
+        request_ = request;
         return answer_;
     }
     std::optional<std::filesystem::path> answer_;
     QWidget* owner_ = nullptr;
-    QString nameFilter_;
-    std::filesystem::path folder_;
+    OpenRequest request_;
 };
 
+// The owner, the filter, and where the dialog starts: the file last
+// opened's folder, with the first entry that lists that file selected.
 TEST(CommonDialogTest, ShowOpenPassesOwnerAndFilterAndLeavesFileNameToTheCaller) {
     auto chooser = std::make_unique<ScriptedChooser>("/states/b.zs1");
     ScriptedChooser* seen = chooser.get();
     CommonDialog dialog(std::move(chooser));
-    dialog.SetFilter(QStringLiteral("Zsnes Save State|*.zs*|"));
-    dialog.SetFileName("/states/a.zst");
+    dialog.SetFilter(QStringLiteral("Zsnes Save State|*.zs*|Text|*.txt;*.TXT|All|*|"));
+    dialog.SetFileName("/states/a.txt");
     QWidget owner;
 
     EXPECT_EQ(dialog.ShowOpen(&owner), std::filesystem::path("/states/b.zs1"));
     EXPECT_EQ(seen->owner_, &owner);
-    EXPECT_EQ(seen->nameFilter_, QStringLiteral("Zsnes Save State (*.zs*)"));
-    EXPECT_EQ(dialog.FileName(), "/states/a.zst");
+    EXPECT_EQ(seen->request_.nameFilter, QStringLiteral("Zsnes Save State (*.zs*);;Text (*.txt *.TXT);;All (*)"));
+    EXPECT_EQ(seen->request_.selectedFilter, QStringLiteral("Text (*.txt *.TXT)"));
+    EXPECT_EQ(seen->request_.folder, std::filesystem::path("/states"));
+    EXPECT_EQ(dialog.FileName(), "/states/a.txt");
 
     seen->answer_ = std::nullopt;
     EXPECT_FALSE(dialog.ShowOpen(&owner).has_value());
-    EXPECT_EQ(dialog.FileName(), "/states/a.zst");
+    EXPECT_EQ(dialog.FileName(), "/states/a.txt");
 }
 
 TEST(CommonDialogTest, StartsWithAnEmptyFileName) {
@@ -133,7 +134,7 @@ TEST(DialogFileChooserTest, RealDialogIsModalToItsOwnerAndTakesExistingFiles) {
             }
         });
         DialogFileChooser chooser;
-        const auto chosen = chooser.ChooseFileToOpen(&owner, QStringLiteral("Zsnes Save State (*.zs*)"), {});
+        const auto chosen = chooser.ChooseFileToOpen(&owner, {QStringLiteral("Zsnes Save State (*.zs*)"), {}, {}});
         EXPECT_TRUE(inspected);
         // Once it is gone, the owner takes clicks again.
         QTest::mouseClick(owner.windowHandle(), Qt::LeftButton, {}, probe->geometry().center());
@@ -148,7 +149,7 @@ TEST(DialogFileChooserTest, RealDialogIsModalToItsOwnerAndTakesExistingFiles) {
 
 // The emulators' state folders, as the README names them, under the home;
 // the sidebar of the real dialog lists those the machine has, and only
-// those, and the dialog starts in the folder it is given.
+// those, and the dialog starts in the folder and the entry it is given.
 TEST(DialogFileChooserTest, TheSidebarListsTheStateFoldersThatExist) {
     const passwd* user = getpwuid(getuid());
     ASSERT_NE(user, nullptr);
@@ -166,21 +167,25 @@ TEST(DialogFileChooserTest, TheSidebarListsTheStateFoldersThatExist) {
     QWidget owner;
     owner.show();
     std::set<std::string> listed;
-    QString startedIn;
+    QString startedIn, selected;
     test::WhenModalAppears([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
         startedIn = dialog->directory().absolutePath();
+        selected = dialog->selectedNameFilter();
         for (const QUrl& url : dialog->sidebarUrls())
             for (const std::string& folder : all)
                 if (url.toLocalFile() == QString::fromStdString((home / folder).string())) listed.insert(folder);
         dialog->reject();
     });
-    EXPECT_FALSE(DialogFileChooser().ChooseFileToOpen(&owner, QStringLiteral("Zsnes Save State (*.zs*)"),
-                                                      home / ".snes9x/snapshots")
+    const QString snes9x = QStringLiteral("Snes9x Save State (*.000)");
+    EXPECT_FALSE(DialogFileChooser()
+                     .ChooseFileToOpen(&owner, {QStringLiteral("Zsnes Save State (*.zs*);;") + snes9x, snes9x,
+                                                home / ".snes9x/snapshots"})
                      .has_value());
     EXPECT_EQ(listed, made);
     EXPECT_EQ(startedIn.toStdString(), (home / ".snes9x/snapshots").string());
+    EXPECT_EQ(selected, snes9x);
     for (const char* top : {".config/retroarch", ".snes9x", "Emulation", ".zsnes"}) std::filesystem::remove_all(home / top);
 }
 
@@ -242,7 +247,7 @@ TEST(DialogFileChooserTest, ListsAFolderWithoutOpeningItsFiles) {
         EXPECT_FALSE(types.contains(QStringLiteral("PNG image"))) << types.join(QStringLiteral(", ")).toStdString();
         dialog->reject();
     });
-    EXPECT_FALSE(DialogFileChooser().ChooseFileToOpen(&owner, QStringLiteral("Zsnes Save State (*.zs*)"), {}).has_value());
+    EXPECT_FALSE(DialogFileChooser().ChooseFileToOpen(&owner, {QStringLiteral("Zsnes Save State (*.zs*)"), {}, {}}).has_value());
     EXPECT_TRUE(listed);
     EXPECT_EQ(OpenedNames(watch), std::set<std::string>{});
     close(watch);
@@ -286,7 +291,7 @@ TEST(DialogFileChooserTest, KeepsItsHistoryInTheTestsHomeNotTheUsers) {
         dialog->selectFile(path);
         static_cast<QDialog*>(dialog)->accept();
     });
-    ASSERT_EQ(DialogFileChooser().ChooseFileToOpen(&owner, QStringLiteral("Zsnes Save State (*.zs*)"), {}),
+    ASSERT_EQ(DialogFileChooser().ChooseFileToOpen(&owner, {QStringLiteral("Zsnes Save State (*.zs*)"), {}, {}}),
               std::filesystem::path(path.toStdString()));
 
     ASSERT_TRUE(std::filesystem::exists(ours)) << ours;

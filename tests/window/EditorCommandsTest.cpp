@@ -76,11 +76,11 @@ int ByteAt(const QByteArray& bytes, qsizetype offset) { return static_cast<unsig
 // Answers the open dialog from a queue; an empty answer is a cancel.
 class QueuedChooser final : public FileChooser {
 public:
-    std::optional<std::filesystem::path> ChooseFileToOpen(QWidget* owner, const QString& nameFilter,
-                                                          const std::filesystem::path& folder) override {
+    std::optional<std::filesystem::path> ChooseFileToOpen(QWidget* owner, const OpenRequest& request) override {
         owners.push_back(owner);
-        nameFilters.push_back(nameFilter);
-        folders.push_back(folder);
+        nameFilters.push_back(request.nameFilter);
+        selectedFilters.push_back(request.selectedFilter);
+        folders.push_back(request.folder);
         if (beforeAnswer) beforeAnswer();
         if (answers.empty()) return std::nullopt;
         auto answer = answers.front();
@@ -92,6 +92,7 @@ public:
     std::function<void()> beforeAnswer;  // what happens to the disk while the dialog is up
     std::vector<QWidget*> owners;
     std::vector<QString> nameFilters;
+    std::vector<QString> selectedFilters;
     std::vector<std::filesystem::path> folders;  // where the dialog was to start
 };
 
@@ -950,12 +951,14 @@ TEST_F(EditorCommandsTest, ASaveThatCannotKeepItsCopySavesNothing) {
 
 // ---- Where the open dialog starts -----------------------------------------
 
-// In the folder of the file last opened, this run and the next (a new
-// window, which reads the program's settings); a file that could not be
-// read changes nothing.
+// In the folder of the file last opened, with the entry of the filter that
+// lists it, this run and the next (a new window, which reads the program's
+// settings); a file that could not be read changes nothing.
 TEST_F(EditorCommandsTest, TheOpenDialogStartsInTheFolderOfTheFileLastOpened) {
-    const QString path = WriteState(QStringLiteral("slot.zst"), MakeState());
+    const QString path = WriteState(QStringLiteral("slot.state"), MakeState());
     const std::filesystem::path folder = QFile::encodeName(dir_.path()).toStdString();
+    const QString retroArch = QStringLiteral("RetroArch Save State (*.state *.state1 *.state2 *.state3 *.state4 "
+                                             "*.state5 *.state6 *.state7 *.state8 *.state9 *.state.auto)");
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("other")));
     Open(path);
     Open(dir_.filePath(QStringLiteral("other/missing.zst")));
@@ -963,6 +966,7 @@ TEST_F(EditorCommandsTest, TheOpenDialogStartsInTheFolderOfTheFileLastOpened) {
     ASSERT_EQ(chooser_->folders.size(), 3u);
     EXPECT_EQ(chooser_->folders[1], folder);
     EXPECT_EQ(chooser_->folders[2], folder);
+    EXPECT_EQ(chooser_->selectedFilters[2], retroArch);
 
     frmEditor next;
     auto chooser = std::make_unique<QueuedChooser>();
@@ -971,6 +975,7 @@ TEST_F(EditorCommandsTest, TheOpenDialogStartsInTheFolderOfTheFileLastOpened) {
     next.mnuFileOpen()->trigger();
     ASSERT_EQ(asked->folders.size(), 1u);
     EXPECT_EQ(asked->folders[0], folder);
+    EXPECT_EQ(asked->selectedFilters[0], retroArch);
 }
 
 // ---- Exit, the close box, and the Help menu ------------------------------
