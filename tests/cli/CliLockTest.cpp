@@ -10,6 +10,7 @@
 
 #include <sstream>
 
+#include "CallsInPlace.h"
 #include "CliState.h"
 #include "Commands.h"
 #include "FileAccess.h"
@@ -69,10 +70,12 @@ TEST(CliLock, ALockedFileIsWaitedForThenLeftAlone) {
     const int held = open(file.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
-    sys::Calls calls = sys::SystemCalls();
-    calls.now = FakeNow;
-    calls.pause = FakePause;
-    const sys::ScopedCalls scoped(calls);
+    // The layer's own wait for the lock, on the fake clock.
+    const CallsInPlace calls([](sys::Calls& c) {
+        c.now = FakeNow;
+        c.pause = FakePause;
+        c.lockWait = sys::SystemCalls().lockWait;
+    });
 
     std::ostringstream out, err;
     const std::vector<std::string> args{"set", file, "--max-money"};
