@@ -121,9 +121,6 @@ bool Is(const std::error_code& code, int errno_value) {
     return code.value() == errno_value && code.category() == std::generic_category();
 }
 
-// A file that begins with no header of the table is taken as ZSNES's
-// oldest states are, and is too short for one when it is shorter than this.
-constexpr std::uint64_t kZsnesSmallest = container::kZsnesWorkRam + fieldmap::kBlockEnd;
 
 // The folder refused to let the new file of a whole-file save take the
 // old one's name: a folder with the sticky bit, the file another user's.
@@ -199,7 +196,7 @@ std::string FileProblem(const Error& error, Action action) {
         case ErrorKind::NotRegularFile:
             return file + " is " + WhatItIs(error.found) + ", not a save-state file." + untouched;
         case ErrorKind::TooShort:
-            if (error.requiredSize == kZsnesSmallest)
+            if (error.noHeader)
                 return file + " is not a save state this program knows: it holds " +
                        SizesInWords(error.actualSize, error.requiredSize).first +
                        ", and the smallest state this program reads, a " +

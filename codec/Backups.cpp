@@ -45,7 +45,7 @@ std::string Stamp(std::chrono::system_clock::time_point at) {
 #else
     gmtime_r(&seconds, &utc);
 #endif
-    char text[32];
+    char text[64];
     std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02d%06lldZ", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
                   utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<long long>(micros % 1'000'000));
     return text;

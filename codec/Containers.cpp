@@ -32,6 +32,12 @@ Result<Found> LocateZsnes(const Extent& e) {
         Error error(ErrorKind::TooShort);
         error.actualSize = e.size;
         error.requiredSize = kZsnesMinimumSize;
+        std::array<std::uint8_t, kZsnesMagic.size()> head{};
+        std::size_t done = 0;
+        if (e.size >= head.size() && !e.data.Read(e.start, head, done) && done == head.size())
+            error.noHeader = !StartsWith(head, kZsnesMagic);
+        else
+            error.noHeader = true;
         return error;
     }
     return InPlace(ContainerId::Zsnes, e.start + kZsnesWorkRam);

@@ -143,6 +143,7 @@ struct Error {
     // TooLarge).
     std::uint64_t actualSize = 0;
     std::uint64_t requiredSize = 0;
+    bool noHeader = false;     // TooShort: the file begins with no header of a kind this program reads
     std::uint64_t links = 0;   // HardLinked: the names the file has
     std::uint64_t number = 0;  // BadFormat: the version (UnknownVersion), method (UnknownMethod) or console (UnknownConsole)
     std::uint64_t offset = 0;  // BadFormat DamagedBlock: where the damage is

@@ -38,9 +38,6 @@ QString NotAStateFile(const Error& error) {
     }
 }
 
-// A file that begins with no header of the table is taken as ZSNES's
-// oldest states are, and is too short for one when it is shorter than this.
-constexpr std::uint64_t kZsnesSmallest = container::kZsnesWorkRam + fm::kBlockEnd;
 
 // A size as a person reads it: "100 bytes", "47 KB", "1.2 MB" (1 KB is
 // 1000 bytes), rounded down.
@@ -52,7 +49,7 @@ QString SizeInWords(std::uint64_t bytes) {
 }
 
 QString TooShort(const Error& error) {
-    if (error.requiredSize == kZsnesSmallest) {
+    if (error.noHeader) {
         QString held = SizeInWords(error.actualSize), least = SizeInWords(error.requiredSize);
         if (held == least) {  // two sizes that read alike: in bytes
             held = Words::tr("%1 bytes").arg(error.actualSize);

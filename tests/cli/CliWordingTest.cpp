@@ -63,9 +63,11 @@ std::vector<Case> Cases() {
     Error headerless = Made(ErrorKind::TooShort);
     headerless.actualSize = 47'104;
     headerless.requiredSize = 61'922;
+    headerless.noHeader = true;
     Error almost = Made(ErrorKind::TooShort);
     almost.actualSize = 61'500;
     almost.requiredSize = 61'922;
+    almost.noHeader = true;
     Error cutShort = Made(ErrorKind::TooShort);  // the data inside a compressed state
     cutShort.actualSize = 70'000;
     cutShort.requiredSize = 127'895;

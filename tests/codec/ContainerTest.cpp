@@ -834,6 +834,15 @@ TEST(Containers, AFileWithoutAKnownHeaderIsAZsnesStateAsBefore) {
     ASSERT_TRUE(refused.failed());
     EXPECT_EQ(refused.error().kind, ErrorKind::TooShort);
     EXPECT_EQ(refused.error().requiredSize, kStateSize);
+    EXPECT_TRUE(refused.error().noHeader);
+
+    // A ZSNES state cut short has its header: a state, too short.
+    Bytes cut = Fixture("zsnes-layout-built.zst");
+    cut.resize(kStateSize - 1);
+    const auto tooShort = container::Recognise(MemorySource(cut));
+    ASSERT_TRUE(tooShort.failed());
+    EXPECT_EQ(tooShort.error().kind, ErrorKind::TooShort);
+    EXPECT_FALSE(tooShort.error().noHeader);
 }
 
 TEST(Containers, InsideAWrapperOnlyAKnownHeaderIsTaken) {

@@ -139,6 +139,7 @@ std::vector<WordingCase> WordingCases() {
     Error tooShort = Made(ErrorKind::TooShort);
     tooShort.actualSize = 100;
     tooShort.requiredSize = 61922;
+    tooShort.noHeader = true;
     Error resized = Made(ErrorKind::ChangedWhileSaving);
     resized.requiredSize = 61922;
     resized.actualSize = 4096;
@@ -186,6 +187,7 @@ std::vector<WordingCase> WordingCases() {
     Error almost = Made(ErrorKind::TooShort);
     almost.actualSize = 61500;
     almost.requiredSize = 61922;
+    almost.noHeader = true;
     Error cutShort = Made(ErrorKind::TooShort);  // the data inside a compressed state
     cutShort.actualSize = 70000;
     cutShort.requiredSize = 127895;
