@@ -90,7 +90,7 @@ Result<Found> LocateMesen2(const Extent& e) {
     // The header, field by field; every size is checked against what is left.
     std::size_t at = kMssStart + (format == kMesen2OlderFormat ? kMesen2OlderHash : 0);
     const auto take = [&](std::size_t n) {
-        if (file.size() - at < n) return false;
+        if (at > file.size() || file.size() - at < n) return false;
         at += n;
         return true;
     };

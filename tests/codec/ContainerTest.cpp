@@ -659,6 +659,13 @@ const Damage kDamage[] = {
          b = Rzip(inside);
      },
      ContainerId::MesenS, FormatProblem::UnknownVersion, 8},
+    // Format 3's hash reaches past a file that ends inside it.
+    {"Mesen2Format3CutInItsHash", "mesen2-2.1.1.mss",
+     [](Bytes& b) {
+         b = Mesen2Format3(b);
+         b.resize(29);
+     },
+     ContainerId::Mesen2, FormatProblem::TruncatedHeader},
 };
 
 void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
