@@ -21,7 +21,7 @@ vantrel_install() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
 }
 
-vantrel_install cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev zlib1g-dev libzip-dev \
+vantrel_install cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev zlib1g-dev libminizip-dev libzip-dev \
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation "$@"
 
 vantrel_build() {

@@ -11,7 +11,7 @@
 #   mime ROOT                          the MIME types compile and name the state files, and no other
 #   manual ROOT                        the manual pages name every command and option the programs' help lists
 #   package CPACK BUILD OUT            the Debian package holds the MIME types, their triggers, the manual pages
-#                                      and the changelog, sets no defaults, and depends on libzip
+#                                      and the changelog, sets no defaults, and depends on minizip
 #   lintian OUT                        lintian finds no error in the package made by "package"
 # Exit status 77 means the check was skipped because its tool is missing.
 set -uo pipefail
@@ -388,10 +388,10 @@ mode_package() {
     || fail "the package does not trigger the MIME database update"
   grep -qx "activate-noawait /usr/share/applications" <<<"$triggers" \
     || fail "the package does not trigger the desktop database update"
-  # The codec reads bsnes's archives of slots through libzip.
+  # The codec reads bsnes's archives of slots through minizip.
   local depends
   depends=$(dpkg-deb -f "$deb" Depends)
-  grep -Eq '(^|, )libzip[0-9]+( |,|$)' <<<"$depends" || fail "the package does not depend on libzip: $depends"
+  grep -Eq '(^|, )libminizip[0-9]+( |,|$)' <<<"$depends" || fail "the package does not depend on minizip: $depends"
 }
 
 mode_lintian() {
