@@ -3,7 +3,7 @@
 # build-windows/: vantrel-cli.exe and the codec's and the command line's
 # tests (with the C and C++ runtimes linked in), and vantrel.exe against a
 # Qt built for Windows from Debian's own source. What Windows lacks here
-# (zlib, libzip, GoogleTest and Qt built for it) is built once into a cache
+# (zlib, minizip, libzip, GoogleTest and Qt built for it) is built once into a cache
 # that later runs reuse: VANTREL_WINDOWS_CACHE, by default
 # ~/.cache/vantrel-windows.
 #
@@ -37,7 +37,7 @@ source "$(dirname "$0")/setup.sh" g++-mingw-w64-x86-64 mingw-w64-tools wine wine
 VANTREL_WINDOWS_CACHE="${VANTREL_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrel-windows}"
 CACHE="$VANTREL_WINDOWS_CACHE"
 TOOLCHAIN="$VANTREL_ROOT/cmake/mingw-w64.cmake"
-PREFIX="$CACHE/mingw"  # zlib, libzip and GoogleTest for Windows
+PREFIX="$CACHE/mingw"  # zlib, minizip, libzip and GoogleTest for Windows
 QT="$CACHE/qt"         # Qt's base modules for Windows
 mkdir -p "$CACHE/src" "$PREFIX" "$VANTREL_BUILD"
 
@@ -127,7 +127,29 @@ if ! vantrel_built zlib "$zlib_version"; then
   vantrel_mark zlib "$zlib_version"
 fi
 
-# libzip, static, deflate only: state archives are neither encrypted nor
+# minizip, static, from zlib's own source (contrib/minizip): the codec's
+# ZIP code for bsnes's archives.
+minizip_version="$zlib_version"
+if ! vantrel_built minizip "$minizip_version"; then
+  echo "Building minizip (zlib $minizip_version) for Windows..."
+  vantrel_source zlib "$zlib_version"
+  work="$CACHE/work/minizip"
+  vantrel_unpack "$work/src" "$SOURCE_DSC"
+  mkdir -p "$work/obj" "$PREFIX/include/minizip" "$PREFIX/lib/pkgconfig"
+  for c in ioapi unzip zip iowin32; do
+    x86_64-w64-mingw32-gcc-posix -O2 -I"$PREFIX/include" -c "$work/src/contrib/minizip/$c.c" -o "$work/obj/$c.o"
+  done
+  rm -f "$PREFIX/lib/libminizip.a"
+  x86_64-w64-mingw32-gcc-ar-posix rcs "$PREFIX/lib/libminizip.a" "$work"/obj/*.o
+  cp "$work"/src/contrib/minizip/{ioapi,unzip,zip,iowin32,crypt}.h "$PREFIX/include/minizip/"
+  printf '%s\n' "prefix=$PREFIX" "Name: minizip" "Description: zlib's ZIP code, built for Windows" "Version: 1.1" \
+    'Cflags: -I${prefix}/include' 'Libs: -L${prefix}/lib -lminizip -lz' >"$PREFIX/lib/pkgconfig/minizip.pc"
+  rm -rf "$work"
+  vantrel_mark minizip "$minizip_version"
+fi
+
+# libzip, static, deflate only, for the tests' own reader of archives:
+# state archives are neither encrypted nor
 # compressed by other methods the codec reads.
 libzip_version=$(dpkg-query -W -f='${source:Version}' libzip-dev)
 if ! vantrel_built libzip "$libzip_version"; then
