@@ -424,9 +424,9 @@ void PrintRatiosInTurns(Setup& s) {
                          [&] { return Replay(state.load, state.path.c_str(), true, state.buffer); }, 100),
             target);
     };
-    load(s.zsnes, "LoadState / pread floor", "target 1.1x");
-    load(s.snes9x, "LoadState Snes9x / pread floor", "target 1.5x");
-    load(s.bsnes, "LoadState bsnes / pread floor", "target 1.5x");
+    load(s.zsnes, "LoadState / pread floor", "target 1.2x");
+    load(s.snes9x, "LoadState Snes9x / pread floor", "target 1.2x");
+    load(s.bsnes, "LoadState bsnes / pread floor", "target 1.2x");
     load(s.bsnes115, "LoadState bsnes 115 / pread floor", "target 1.5x");
 
     // The floor's writes change the file's time: each codec batch starts
@@ -447,7 +447,7 @@ void PrintRatiosInTurns(Setup& s) {
     };
     PrintRatioInTurns("SaveState / pwrite floor",
                       RatioInTurns(identify, save, [&] { return ReplaySave(s, false); }, 20),
-                      "target 1.1x");
+                      "target 1.2x");
     bench::flushToDisk = true;
 }
 
