@@ -1,9 +1,12 @@
 // The copies set keeps of a state before it changes a byte, in the user's
-// state folder ($XDG_STATE_HOME, which each test has of its own), listed by
-// backups and put back by restore; and a set that cannot keep its copy.
+// state folder ($XDG_STATE_HOME, on Windows %LOCALAPPDATA%, which each test
+// has of its own), listed by backups and put back by restore; and a set
+// that cannot keep its copy.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <ctime>
@@ -18,10 +21,21 @@ namespace vantrel {
 namespace {
 using namespace vantrel::testing;
 
-std::filesystem::path StateHome() {
-    const char* home = std::getenv("XDG_STATE_HOME");
-    return home ? home : "";
+// The folder of copies in a state folder.
+std::filesystem::path Copies(const std::filesystem::path& state) {
+#if defined(_WIN32)
+    return state / "Vantrel" / "backups";
+#else
+    return state / "vantrel" / "backups";
+#endif
 }
+
+// The variable that names the state folder.
+#if defined(_WIN32)
+constexpr const char* kStateVariable = "LOCALAPPDATA";
+#else
+constexpr const char* kStateVariable = "XDG_STATE_HOME";
+#endif
 
 // The copies in the folder, whatever their names.
 std::vector<std::filesystem::path> CopiesIn(const std::filesystem::path& folder) {
@@ -60,8 +74,8 @@ Listed Parse(const std::string& line) {
 class CliBackups : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(StateHome().empty()) << "ctest gives each test a state folder of its own (tests/TestHomes.cmake)";
-        folder_ = StateHome() / "vantrel" / "backups";
+        ASSERT_FALSE(TestStateHome().empty()) << "ctest gives each test a state folder of its own (tests/TestHomes.cmake)";
+        folder_ = Copies(TestStateHome());
         std::filesystem::remove_all(folder_);
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
@@ -126,7 +140,11 @@ TEST_F(CliBackups, TimesAreListedInLocalTime) {
         std::tm time{};
         std::istringstream(Parse(run.out).time) >> std::get_time(&time, "%Y-%m-%d %H:%M:%S");
         time.tm_isdst = 0;
+#if defined(_WIN32)
+        return _mkgmtime(&time);
+#else
         return timegm(&time);
+#endif
     };
     EXPECT_EQ(listedIn("XYZ-3") - listedIn("UTC0"), 3 * 3600);
 }
@@ -150,16 +168,17 @@ TEST_F(CliBackups, ASetThatCannotKeepItsCopyWritesNothing) {
     const std::string file = dir_.Write("game.zs1", CliState()).string();
     const auto blocked = dir_.Write("state", Bytes{1});
     RunOptions options;
-    options.environment = {{"XDG_STATE_HOME", blocked.string()}};
+    options.environment = {{kStateVariable, blocked.string()}};
     const auto run = RunCli({"set", file, "hero.level=50"}, options);
     EXPECT_EQ(run.status, 1);
-    const std::string folder = (blocked / "vantrel" / "backups").string();
+    const std::string folder = Copies(blocked).string();
     EXPECT_EQ(run.err.rfind("vantrel-cli: cannot keep a copy of \"" + file + "\" in \"" + folder + "\" before writing it: ", 0),
               0u) << run.err;
     EXPECT_NE(run.err.find(". Nothing was written. Check that the folder can be made"), std::string::npos) << run.err;
     EXPECT_TRUE(SameBytes(CliState(), ReadAll(file)));
 }
 
+#if !defined(_WIN32)
 // A compressed state is saved as a new file that takes the old one's name,
 // which a folder with the sticky bit allows only the file's owner: another
 // user who may write the file is told so, and the file stays as it was.
@@ -187,6 +206,7 @@ TEST_F(CliBackups, AStickyFolderThatKeepsAnotherUsersFileIsSaidSo) {
     EXPECT_NE(run.err.find("run the command on a copy of the file in a folder of your own"), std::string::npos) << run.err;
     EXPECT_TRUE(SameBytes(original, ReadAll(file)));
 }
+#endif
 
 }  // namespace
 }  // namespace vantrel

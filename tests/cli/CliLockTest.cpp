@@ -3,10 +3,11 @@
 // layer's clock, never by the test's.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <sstream>
 
@@ -14,31 +15,11 @@
 #include "CliState.h"
 #include "Commands.h"
 #include "FileAccess.h"
+#include "RunCli.h"
 
 namespace vantrel {
 namespace {
 using namespace vantrel::testing;
-
-pid_t StartCli(const std::vector<std::string>& args) {
-    const pid_t child = fork();
-    if (child == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        std::vector<char*> argv{const_cast<char*>(VANTREL_CLI)};
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(VANTREL_CLI, argv.data());
-        _exit(127);
-    }
-    return child;
-}
-
-int ExitStatus(pid_t child) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST(CliLock, TwoSetsAtOnceBothLandInTurn) {
     // Each round starts two runs together on one file, each with a value
@@ -48,10 +29,10 @@ TEST(CliLock, TwoSetsAtOnceBothLandInTurn) {
     for (int round = 0; round < 25; ++round) {
         SCOPED_TRACE(round);
         const std::string hero = std::to_string(10 + round), girl = std::to_string(40 + round);
-        const pid_t a = StartCli({"set", file, "hero.strength=" + hero});
-        const pid_t b = StartCli({"set", file, "girl.strength=" + girl});
-        ASSERT_EQ(ExitStatus(a), 0);
-        ASSERT_EQ(ExitStatus(b), 0);
+        StartedCli a({"set", file, "hero.strength=" + hero});
+        StartedCli b({"set", file, "girl.strength=" + girl});
+        ASSERT_EQ(a.Wait(), 0);
+        ASSERT_EQ(b.Wait(), 0);
         const Bytes now = ReadAll(file);
         ASSERT_EQ(now[kHero + kStrength], 10 + round);
         ASSERT_EQ(now[kGirl + kStrength], 40 + round);
@@ -67,9 +48,18 @@ void FakePause(std::chrono::milliseconds wait) { fakeNow += wait; }
 TEST(CliLock, ALockedFileIsWaitedForThenLeftAlone) {
     TempDir dir;
     const auto file = dir.Write("game.zs1", CliState()).string();
+#if defined(_WIN32)
+    // Another Vantrel's lock, as the layer takes it on Windows.
+    sys::File other;
+    ASSERT_FALSE(sys::File::Open(file, sys::Access::Read, other));
+    bool held = false;
+    ASSERT_FALSE(other.TryLock(sys::LockKind::Exclusive, held));
+    ASSERT_TRUE(held);
+#else
     const int held = open(file.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
+#endif
     // The layer's own wait for the lock, on the fake clock.
     const CallsInPlace calls([](sys::Calls& c) {
         c.now = FakeNow;
@@ -80,7 +70,11 @@ TEST(CliLock, ALockedFileIsWaitedForThenLeftAlone) {
     std::ostringstream out, err;
     const std::vector<std::string> args{"set", file, "--max-money"};
     const int status = cli::Run(args, out, err);
+#if defined(_WIN32)
+    other.Close();
+#else
     close(held);
+#endif
     EXPECT_EQ(status, 1);
     EXPECT_NE(err.str().find("another program is writing"), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("game.zs1"), std::string::npos) << err.str();

@@ -3,10 +3,17 @@
 // fails the test wherever it lands.
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -35,10 +42,32 @@ std::map<std::uint32_t, std::uint8_t> Consecutive(std::uint32_t offset, std::ini
     return run;
 }
 
+#if defined(_WIN32)
+// A handle another program keeps on a file, letting others only read it:
+// no one else may open it for writing while it is held.
+class HeldForReading {
+public:
+    explicit HeldForReading(const std::string& file)
+        : handle_(::CreateFileW(std::filesystem::path(file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {
+        EXPECT_NE(handle_, INVALID_HANDLE_VALUE) << ::GetLastError();
+    }
+    ~HeldForReading() { ::CloseHandle(handle_); }
+    HeldForReading(const HeldForReading&) = delete;
+    HeldForReading& operator=(const HeldForReading&) = delete;
+
+private:
+    HANDLE handle_;
+};
+#endif
+
 class Cli : public ::testing::Test {
 protected:
+    // A file of that UTF-8 name in the test's folder, as the program is given it.
     std::string File(const std::string& name = "game.zs1", const Bytes& bytes = CliState()) {
-        return dir_.Write(name, bytes).string();
+        const std::filesystem::path file = dir_.path() / Path(name);
+        WriteAll(file, bytes);
+        return Utf8(file);
     }
     TempDir dir_;
 };
@@ -169,7 +198,7 @@ TEST_F(Cli, SetWritesExactlyTheNamedValues) {
     const auto run = RunCli({"set", file, "hero.level=50", "girl.max-hp=300", "armor.2=Overalls"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out + run.err, "");
-    EXPECT_TRUE(SameBytes(With(CliState(), {{kHero + kLevel, 49}, {kGirl + kMaxHP, 0x2C}, {kGirl + kMaxHP + 1, 0x01}, {kArmor + 1, 22}}), ReadAll(file)));
+    EXPECT_TRUE(SameBytes(With(CliState(), {{kHero + kLevel, 49}, {kGirl + kMaxHP, 0x2C}, {kGirl + kMaxHP + 1, 0x01}, {kArmor + 1, 22}}), ReadAll(Path(file))));
 }
 
 TEST_F(Cli, SetSlotsByNameAndByPosition) {
@@ -351,9 +380,17 @@ TEST_F(Cli, NumbersOutsideTheirRangeAreRefused) {
 }
 
 // set --dry-run checks as set does and prints what set would change, as
-// diff prints it, without opening the file for writing: a read-only file
-// keeps its bytes and its modification time.
+// diff prints it, without opening the file for writing: a file it may
+// only read (on Windows, one another program lets others only read) keeps
+// its bytes and its modification time.
 TEST_F(Cli, DryRunPrintsTheChangesAndWritesNothing) {
+#if defined(_WIN32)
+    const std::string file = File("readonly.zs1");
+    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) - std::chrono::hours(24 * 3650));
+    auto modified = [&] { return std::filesystem::last_write_time(file); };
+    const HeldForReading held(file);
+    const RunOptions unprivileged{};
+#else
     std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);  // reachable by the other user
     const std::string file = File("readonly.zs1");
     const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
@@ -364,8 +401,9 @@ TEST_F(Cli, DryRunPrintsTheChangesAndWritesNothing) {
         stat(file.c_str(), &st);
         return std::pair(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
     };
-    const auto before = modified();
     const RunOptions unprivileged{As::Unprivileged, std::nullopt};
+#endif
+    const auto before = modified();
 
     const std::vector<std::string> values{"hero.level=050", "hero.hp=999", "armor.6=#2", "accessory.1=wolf's band"};
     std::vector<std::string> args{"set", file, "--dry-run"};
@@ -412,7 +450,7 @@ TEST_F(Cli, FileProblemsExitOneAndChangeNothing) {
     const std::string shortFile = File("short.zs1", shortBytes);
     std::filesystem::create_directory(dir_.path() / "folder.zs1");
     const std::string missing = (dir_.path() / "missing.zs1").string();
-    const std::string missingUnicode = (dir_.path() / "fehlt \u00E4\u00DF.zs1").string();
+    const std::string missingUnicode = Utf8(dir_.path() / Path("fehlt \u00E4\u00DF.zs1"));
     const std::string folder = (dir_.path() / "folder.zs1").string();
     struct Case {
         std::vector<std::string> args;
@@ -431,12 +469,12 @@ TEST_F(Cli, FileProblemsExitOneAndChangeNothing) {
         const auto run = RunCli(c.args);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find(std::filesystem::path(c.args[1]).filename().string()), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(Utf8(Path(c.args[1]).filename())), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(c.cause), std::string::npos) << run.err;
     }
     EXPECT_TRUE(SameBytes(shortBytes, ReadAll(shortFile)));
     EXPECT_FALSE(std::filesystem::exists(missing));
-    EXPECT_FALSE(std::filesystem::exists(missingUnicode));
+    EXPECT_FALSE(std::filesystem::exists(Path(missingUnicode)));
 }
 
 // Files that plainly are of another kind, or begin as a known format of a
@@ -484,19 +522,39 @@ TEST_F(Cli, FilesOfOtherKindsAreRefusedAndKeptAsTheyAre) {
 }
 
 TEST_F(Cli, ReadOnlyFileCanBeShownButNotSet) {
+#if defined(_WIN32)
+    // Windows keeps no mode bits: a file marked read-only is refused for
+    // writing to everyone, its owner included.
+    const std::string file = File("readonly.zs1");
+    const std::filesystem::path path(file);
+    ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    const HANDLE probe = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(probe);
+        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        GTEST_SKIP() << "read-only files can be written here (Wine run as root)";
+    }
+    const RunOptions other{};
+#else
     std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);  // reachable by the other user
     const std::string file = File("readonly.zs1");
     chmod(file.c_str(), 0444);
+    const RunOptions other{As::Unprivileged, std::nullopt};
+#endif
 
-    const auto shown = RunCli({"show", file, "--json"}, {As::Unprivileged, std::nullopt});
+    const auto shown = RunCli({"show", file, "--json"}, other);
     EXPECT_EQ(shown.status, 0) << shown.err;
-    const auto set = RunCli({"set", file, "hero.level=50", "--max-money"}, {As::Unprivileged, std::nullopt});
+    const auto set = RunCli({"set", file, "hero.level=50", "--max-money"}, other);
     EXPECT_EQ(set.status, 1);
     EXPECT_NE(set.err.find("readonly.zs1"), std::string::npos) << set.err;
     EXPECT_NE(set.err.find(std::generic_category().message(EACCES)), std::string::npos) << set.err;
     EXPECT_TRUE(SameBytes(CliState(), ReadAll(file)));
+#if defined(_WIN32)
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);  // so that the folder can be removed
+#endif
 }
 
+#if !defined(_WIN32)
 // A file-size limit below the values' offsets: the copy set keeps first,
 // as the write would, fails with EFBIG instead of ending the program, and
 // the file stays as it was.
@@ -511,6 +569,7 @@ TEST_F(Cli, FileSizeLimitIsReportedAndChangesNothing) {
     EXPECT_NE(run.err.find("ulimit -f"), std::string::npos) << run.err;
     EXPECT_TRUE(SameBytes(CliState(), ReadAll(file)));
 }
+#endif
 
 // A compressed state is read and written under one lock, whole: what it
 // holds changes only where the values lie, and a state with other names
@@ -600,7 +659,11 @@ TEST_F(Cli, DiffExitStatusSaysWhetherValuesDiffer) {
         {{"diff", a, shortFile, "--json"}, 2, "is not a save state this program knows"},
         {{"diff", a, dir_.path().string()}, 2, "a folder"},
     };
+#if defined(_WIN32)
+    cases.push_back({{"diff", a, other}, 2, "cannot write the output", Output::Unread});
+#else
     if (std::filesystem::exists("/dev/full")) cases.push_back({{"diff", a, other}, 2, "cannot write the output", Output::Full});
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(std::filesystem::path(c.args[1]).filename().string() + " " + std::filesystem::path(c.args[2]).filename().string());
         RunOptions options;
@@ -715,30 +778,45 @@ TEST_F(Cli, UsageErrorsExitTwoAndTouchNothing) {
 }
 
 // Output that is lost is a failure with a message, never exit 0: a full
-// disk, and a standard output that is closed. A command with nothing to
-// print does not fail on it.
+// disk (on Windows, which has no /dev/full, a pipe that no one reads any
+// more), and a standard output that is closed (on Windows, none given). A
+// command with nothing to print does not fail on it.
 TEST_F(Cli, LostOutputIsReported) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
     using Output = RunOptions::Output;
     const std::string file = File();
-    const std::string full = "No space left on device", closed = "Bad file descriptor";
     struct Case {
         std::vector<std::string> args;
         Output output;
-        std::string cause;
+        std::string cause;  // empty: as the C runtime maps the system's error
     };
+#if defined(_WIN32)
+    // Windows has no /dev/full: what takes nothing there is a pipe that no
+    // one reads any more. A program given no standard output at all has
+    // what it writes there dropped by the C runtime, with no failure it
+    // could see, so that case is POSIX's alone.
+    const Output refusing = Output::Unread;
+    const std::vector<Case> cases{
+        {{"show", file}, refusing, ""}, {{"show", file, "--json"}, refusing, ""}, {{"--help"}, refusing, ""},
+        {{"set", "--help"}, refusing, ""}, {{"--version"}, refusing, ""},
+    };
+#else
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+    const Output refusing = Output::Full;
+    const std::string full = "No space left on device", closed = "Bad file descriptor";
     const std::vector<Case> cases{
         {{"show", file}, Output::Full, full},       {{"show", file, "--json"}, Output::Closed, closed},
         {{"--help"}, Output::Full, full},           {{"set", "--help"}, Output::Closed, closed},
         {{"--version"}, Output::Full, full},
     };
+#endif
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args[0] + (c.output == Output::Full ? " >/dev/full" : " >&-"));
+        SCOPED_TRACE(c.args[0] + (c.output == Output::Closed ? " >&-" : " to an output that takes nothing"));
         RunOptions options;
         options.output = c.output;
         const auto run = RunCli(c.args, options);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err.rfind("vantrel-cli: cannot write the output: " + c.cause + ".", 0), 0u) << run.err;
+        EXPECT_EQ(run.err.rfind("vantrel-cli: cannot write the output: " + c.cause + (c.cause.empty() ? "" : "."), 0), 0u)
+            << run.err;
     }
 
     RunOptions nowhere;
@@ -746,7 +824,7 @@ TEST_F(Cli, LostOutputIsReported) {
     const auto set = RunCli({"set", file, "hero.level=50"}, nowhere);
     EXPECT_EQ(set.status, 0) << set.err;
     EXPECT_TRUE(SameBytes(With(CliState(), {{kHero + kLevel, 49}}), ReadAll(file)));
-    nowhere.output = Output::Full;
+    nowhere.output = refusing;
     const auto same = RunCli({"diff", file, file}, nowhere);
     EXPECT_EQ(same.status, 0) << same.err;
 }

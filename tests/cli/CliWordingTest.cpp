@@ -152,10 +152,12 @@ std::vector<Case> Cases() {
          "another program is using " + file + ". Nothing was written. Run the command again when it has finished."},
         {"Leased", Action::Reading, leased,
          "another program holds " + file + ". Run the command again when it has finished."},
+#ifdef EDQUOT  // none on Windows
         {"Quota", Action::Writing, Made(ErrorKind::WriteFailed, {EDQUOT, std::generic_category()}),
          "writing " + file + " failed: " + std::generic_category().message(EDQUOT) +
              ". The file is as it was. Your disk quota is used up: make room within "
              "it, or ask for a larger one, and run the command again."},
+#endif
     };
 }
 

@@ -15,6 +15,16 @@
 
 namespace vantrel::testing {
 
+// A path as libzip takes it: the system's bytes, and UTF-8 on Windows.
+inline std::string ZipPath(const std::filesystem::path& path) {
+#if defined(_WIN32)
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+#else
+    return path.string();
+#endif
+}
+
 inline const std::string kFirstSlot = "Quick/Slot 1.bst";
 inline const std::string kSecondSlot = "Quick/Slot 2.bst";
 inline const std::string kOneSlotArchive = "bsnes115-standalone-layout.bsz";
@@ -22,7 +32,7 @@ inline const std::string kOneSlotArchive = "bsnes115-standalone-layout.bsz";
 // The bytes of the entry `name` of the ZIP file at `path`.
 inline Bytes ZipEntry(const std::filesystem::path& path, const std::string& name) {
     int code = 0;
-    zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    zip_t* zip = zip_open(ZipPath(path).c_str(), ZIP_RDONLY, &code);
     if (!zip) throw std::runtime_error("libzip cannot open " + path.string());
     zip_stat_t stat;
     zip_stat_init(&stat);
@@ -39,7 +49,7 @@ inline Bytes ZipEntry(const std::filesystem::path& path, const std::string& name
 // stores its slots.
 inline void WriteZip(const std::filesystem::path& path, const std::vector<std::pair<std::string, Bytes>>& entries) {
     int code = 0;
-    zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* zip = zip_open(ZipPath(path).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!zip) throw std::runtime_error("libzip cannot make " + path.string());
     for (const auto& [name, bytes] : entries) {
         zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
