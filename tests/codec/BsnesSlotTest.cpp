@@ -222,5 +222,27 @@ TEST(BsnesArchive, ASaveIntoASlotWritesThatEntryAloneAndTheArchiveStillOpens) {
     }
 }
 
+TEST(BsnesArchive, ASlotAfterMostOfTheArchiveIsSavedAndTheRestKept) {
+    // The slot last, after a larger entry, deflated: written anew, the
+    // archive's start was once freed twice.
+    TempDir dir;
+    ZipEntry slot = ZipEntries(Fixture("bsnes115-standalone-layout.bsz")).at(0);
+    Bytes notes(30000);
+    for (std::size_t k = 0; k < notes.size(); ++k) notes[k] = static_cast<std::uint8_t>(k * 7 % 251);
+    const ZipEntry other{"notes.txt", notes, 8};
+    const auto file = dir.Write("game.bsz", Zip({other, slot}));
+    EditorFields fields;
+    const auto loaded = LoadState(file, fields);
+    ASSERT_TRUE(loaded.ok());
+    fields.txtLevel[0] = "44";
+    ASSERT_TRUE(SaveState(file, fields, loaded.value()).ok());
+    const std::vector<ZipEntry> entries = ZipEntries(ReadAll(file));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0], other);
+    EditorFields again;
+    ASSERT_TRUE(LoadState(file, again).ok());
+    EXPECT_EQ(again.txtLevel[0], "44");
+}
+
 }  // namespace
 }  // namespace vantrel
