@@ -298,28 +298,109 @@ vantrel_window_folder() {  # folder
   x86_64-w64-mingw32-strip --strip-unneeded "$folder"/*.exe "$folder"/*.dll "$folder"/*/*.dll
 }
 
-# vantrel.exe started on Xvfb with a state: its window must come up; a
-# screenshot is kept for a person to look at.
+# Wine's private prefix set up for the window as the Linux build lays it
+# out. The window's own face, Liberation Sans, Wine takes from the system's
+# fonts as Linux does; but Wine's default grayscale smoothing drops thin
+# stems at its 11 pixels (the "I" of "Intelligence:" vanishes), so the
+# prefix smooths as Windows does by default, with ClearType. Qt's default
+# face, for message boxes, is "MS Shell Dlg", which Wine maps to a Tahoma it
+# may not have: DejaVu Sans instead, the face the Linux build's boxes take.
+vantrel_wine_fonts() {
+  local reg="$VANTREL_BUILD/wine-fonts.reg"
+  cat >"$reg" <<'REG'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Control Panel\Desktop]
+"FontSmoothing"="2"
+"FontSmoothingType"=dword:00000002
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]
+"MS Shell Dlg"="DejaVu Sans"
+"MS Shell Dlg 2"="DejaVu Sans"
+REG
+  (unset DISPLAY; wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" </dev/null >/dev/null 2>&1 && wineserver -w)
+}
+
+# One state through the window on Xvfb: vantrel.exe opens it from its
+# command line, a screenshot of each page is kept for a person to look at,
+# the Hero's level is typed anew with the mouse and keys, and File > Save
+# (Ctrl+S) writes it. The Linux command line then finds exactly that level
+# changed, and of the rest only what the window's check boxes write (they
+# start unticked, so a save clears their runs): every other value the
+# window showed went back into the file as it was.
+# The places are the window's own, in pixels at 96 dots per inch: the Hero
+# page's Level box, and a strip inside it that shows the level once loaded.
+vantrel_window_edit() {  # folder fixture name
+  local folder="$1" fixture="$2" name="$3" id="" box="" said="" k
+  local level_box=(84 83) level_digits=18x10+76+78
+  cp "$fixture" "$folder/$name" && chmod u+w "$folder/$name"
+  (cd "$folder" && wine vantrel.exe "$name" >"$folder/$name.log" 2>&1) 2>/dev/null &
+  local started=$!
+  for k in $(seq 120); do
+    id=$(xdotool search --onlyvisible --name '^Vantrel$' 2>/dev/null | head -1)
+    [ -n "$id" ] && break
+    sleep 0.5
+  done
+  [ -n "$id" ] || { echo "FAILED: vantrel.exe showed no window for $name"; return 1; }
+  xdotool windowfocus --sync "$id"
+  # The tab strip has the focus: the arrow keys step through the pages.
+  xdotool key Right Right Right
+  for k in $(seq 120); do
+    # Dark pixels in the Level box: the state is shown.
+    [ "$(xwd -id "$id" -silent | convert xwd:- -crop "$level_digits" -colorspace Gray -format '%[fx:minima]' info:)" \
+      != 1 ] && break
+    [ "$k" -eq 120 ] && { echo "FAILED: vantrel.exe showed no level for $name"; wineserver -k; return 1; }
+    sleep 0.5
+  done
+  xdotool key Left Left Left
+  for k in 1 2 3 4 5 6; do
+    [ "$k" -gt 1 ] && xdotool key Right && sleep 0.3
+    xwd -id "$id" -silent | convert xwd:- "$folder/$name-page$k.png"
+  done
+  xdotool key Left Left
+  xwd -id "$id" -silent | convert xwd:- "$folder/$name-hero.png"
+  xdotool mousemove --window "$id" "${level_box[@]}" click 1
+  xdotool key End BackSpace BackSpace BackSpace && xdotool type --delay 50 42 && xdotool key ctrl+s
+  for k in $(seq 60); do
+    box=$(xdotool search --onlyvisible --name . 2>/dev/null | grep -vx "$id" | head -1)
+    [ -n "$box" ] && break
+    sleep 0.5
+  done
+  if [ -n "$box" ]; then
+    said=$(xdotool getwindowname "$box")
+    xwd -id "$box" -silent | convert xwd:- "$folder/$name-saved.png"
+  fi
+  wineserver -k
+  wait "$started" || true
+  [ "$said" = Saved ] || { echo "FAILED: no \"Saved\" after File > Save of $name (see $folder/$name-saved.png)"; return 1; }
+
+  local shown boxes changes
+  shown=$("$LINUX_CLI" show "$fixture")
+  boxes=$(sed -n '/check boxes write/,$p' <<<"$shown" | tail -n +2 | cut -d' ' -f1)
+  changes=$("$LINUX_CLI" diff "$fixture" "$folder/$name" | grep -v -F -f <(printf '%s:\n' $boxes) || true)
+  if [ "$changes" != "hero.level: $(awk '$1 == "level" { print $2 }' <<<"$shown") -> 42" ]; then
+    echo "FAILED: $name saved by vantrel.exe: the Linux command line finds"
+    echo "$changes"
+    return 1
+  fi
+  echo "vantrel.exe showed and saved $name: $folder/$name-hero.png"
+}
+
 if [ "$opt_window_test" -eq 1 ]; then
   vantrel_install xdotool x11-apps imagemagick
+  vantrel_linux_cli
+  vantrel_wine_fonts
   folder="$VANTREL_BUILD/window-test"
   vantrel_window_folder "$folder"
-  cp "$VANTREL_ROOT/tests/fixtures/emulator-states/retroarch-snes9x.state" "$folder/game.state"
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-    cd "$1"
-    wine vantrel.exe game.state >/dev/null 2>&1 &
-    id=""
-    for k in $(seq 60); do
-      id=$(xdotool search --onlyvisible --name "Vantrel|game" 2>/dev/null | head -1)
-      [ -n "$id" ] && break
-      sleep 1
-    done
-    if [ -z "$id" ]; then echo "FAILED: vantrel.exe showed no window"; wineserver -k; exit 1; fi
-    sleep 3
-    xwd -root -silent | convert xwd:- window.png
-    wineserver -k
-    echo "vantrel.exe started under Wine: $1/window.png"
-  ' bash "$folder"
+  window_start=$SECONDS
+  export LINUX_CLI
+  fixtures="$VANTREL_ROOT/tests/fixtures/emulator-states"
+  # In place, and compressed with rzip, written whole.
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f vantrel_window_edit)"'
+    vantrel_window_edit "$1" "$2/zsnes-layout-built.zst" game.zst &&
+      vantrel_window_edit "$1" "$2/retroarch-snes9x.state" game.state
+  ' bash "$folder" "$fixtures"
+  echo "The window under Wine took $((SECONDS - window_start)) s."
 fi
 
 # ---- The package ------------------------------------------------------------------
