@@ -210,8 +210,15 @@ fi
 # Wine in a prefix of its own under the build folder, headless and quiet;
 # the tests' discovery runs the test programs under it while building.
 export WINEPREFIX="$VANTREL_BUILD/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  (unset DISPLAY; wineboot --init >/dev/null 2>&1 </dev/null) || true
+# wineboot returns before the prefix is whole: the wait for the wine
+# server to end is what finishes it, and only then is it marked ready. A
+# prefix left half made, which runs programs but not all the calls the
+# tests make, is made anew.
+if [ ! -f "$WINEPREFIX/vantrel-ready" ]; then
+  rm -rf "$WINEPREFIX"
+  (unset DISPLAY; wineboot --init >/dev/null 2>&1 </dev/null && wineserver -w) || true
+  [ -f "$WINEPREFIX/system.reg" ] || { echo "$0: wineboot made no Wine prefix in $WINEPREFIX" >&2; exit 1; }
+  touch "$WINEPREFIX/vantrel-ready"
 fi
 
 prefixes="$PREFIX"
