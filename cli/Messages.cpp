@@ -159,11 +159,17 @@ std::string AfterWriteFailed(const Error& error) {
     return DiskAdvice(error).value_or("Check the disk and run the command again.");
 }
 
+// What sets the folder of the copies, as BackupFolder::Default reads it.
+#if defined(_WIN32)
+constexpr std::string_view kBackupSetting = "%LOCALAPPDATA%";
+#else
+constexpr std::string_view kBackupSetting = "XDG_STATE_HOME";
+#endif
+
 // What to do when the copy a save keeps first could not be made.
 std::string AfterBackupFailed(const Error& error) {
-    return DiskAdvice(error).value_or(
-        "Check that the folder can be made and written by you (XDG_STATE_HOME sets where it is), and run the "
-        "command again.");
+    return DiskAdvice(error).value_or("Check that the folder can be made and written by you (" +
+                                      std::string(kBackupSetting) + " sets where it is), and run the command again.");
 }
 
 }  // namespace
