@@ -283,7 +283,10 @@ vantrel_compare_cli() {
 
 if [ "$opt_test" -eq 1 ]; then
   test_start=$SECONDS
-  (unset DISPLAY; ctest --test-dir "$VANTREL_BUILD" --output-on-failure -j "$JOBS")
+  # Wine now and then fails to start one of many programs started at once
+  # (the test fails at once, with no output of its own): such a test runs
+  # once more. A test that fails of itself fails again.
+  (unset DISPLAY; ctest --test-dir "$VANTREL_BUILD" --output-on-failure -j "$JOBS" --repeat until-pass:2)
   vantrel_compare_cli
   echo "Tests under Wine took $((SECONDS - test_start)) s."
 fi

@@ -10,6 +10,13 @@
 namespace vantrel {
 namespace {
 
+// What names the folder of the copies on this system.
+#if defined(_WIN32)
+const std::string kBackupSetting = "%LOCALAPPDATA%";
+#else
+const std::string kBackupSetting = "XDG_STATE_HOME";
+#endif
+
 Error Made(ErrorKind kind, std::error_code system = {}) { return Error(kind, "/saves/game.000", system); }
 
 Error BadFormat(ContainerId format, FormatProblem problem, std::string block = {}, std::uint64_t actual = 0,
@@ -101,8 +108,8 @@ std::vector<Case> Cases() {
                                                    "again."},
         {"BackupBlocked", Action::Writing, blocked,
          "cannot keep a copy of " + file + " in " + copies + " before writing it: " + says(std::errc::not_a_directory) +
-             ". Nothing was written. Check that the folder can be made and written by you (XDG_STATE_HOME sets "
-             "where it is), and run the command again."},
+             ". Nothing was written. Check that the folder can be made and written by you (" + kBackupSetting +
+             " sets where it is), and run the command again."},
         {"NoBackup", Action::Writing, none,
          "no copy of " + file + " is kept in " + copies +
              ": a copy is kept when set, restore or the window's first save of the file changes a byte of it. "
