@@ -159,6 +159,19 @@ Result<std::vector<std::uint8_t>> ReadEntry(unzFile reader, const EntryInfo& ent
     return bytes;
 }
 
+// Whether the reader's current entry can be read as it is stored, its
+// local header and data whole: what a save copies of it.
+bool ReadsAsStored(unzFile reader) {
+    int method = 0, level = 0;
+    if (unzOpenCurrentFile2(reader, &method, &level, 1) != UNZ_OK) return false;
+    std::vector<std::uint8_t> step(kCopyStep);
+    int got = 0;
+    while ((got = unzReadCurrentFile(reader, step.data(), static_cast<unsigned>(step.size()))) > 0) {
+    }
+    unzCloseCurrentFile(reader);
+    return got == 0;
+}
+
 // An entry of the new archive, as `entry` was: its time, attributes, extra
 // fields and comment, the flags of its own that minizip keeps (encrypted,
 // UTF-8 name).
@@ -208,7 +221,10 @@ Result<Found> LocateBsnesArchive(const Extent& e, std::string_view slot) {
     std::vector<std::string> slots;
     std::optional<EntryInfo> chosen;
     std::optional<unz64_file_pos> chosenAt;
+    // Every entry must read as it is stored, as a save copies it: a damaged
+    // one is found now, not when a save would stop on it.
     const auto failed = EachEntry(reader.get(), [&](const EntryInfo& entry) -> std::optional<Error> {
+        if (!ReadsAsStored(reader.get())) return Bad(kId, FormatProblem::DamagedStream);
         if (!IsSlot(entry.name)) return std::nullopt;
         slots.push_back(entry.name);
         if (entry.name == slot || (slot.empty() && !chosen)) {

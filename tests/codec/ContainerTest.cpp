@@ -606,6 +606,15 @@ const Damage kDamage[] = {
      ContainerId::BsnesArchive, FormatProblem::BadChecksum},
     {"BszCutShort", "bsnes115-standalone-layout.bsz", [](Bytes& b) { b.resize(b.size() - 30); },
      ContainerId::BsnesArchive, FormatProblem::TruncatedStream},
+    // Another entry whose stored data a save could not copy: found on load.
+    {"BszOtherEntryDamaged", "bsnes115-standalone-layout.bsz",
+     [](Bytes& b) {
+         b = Zip({ZipEntries(b).at(0), {"notes.txt", Bytes(100, 'n')}});
+         const std::size_t second = std::search(b.begin() + 4, b.end(), std::begin("PK\x03\x04"),
+                                                std::begin("PK\x03\x04") + 4) - b.begin();
+         b.at(second + 3) ^= 0x40;  // its local header's signature
+     },
+     ContainerId::BsnesArchive, FormatProblem::DamagedStream},
     {"BszSlotOfNoSlotFile", "bsnes115-standalone-layout.bsz",
      [](Bytes& b) { b = Zip({{"Quick/Slot 1.bst", PatternState()}}); }, ContainerId::BsnesArchive,
      FormatProblem::UnknownCore},
