@@ -13,24 +13,13 @@
 #include "CliState.h"
 #include "FileSystemCan.h"
 #include "RunCli.h"
+#include "WindowsFiles.h"
 
 namespace vantrel {
 namespace {
 using namespace vantrel::testing;
 
 const std::filesystem::path kFixtures = VANTREL_FIXTURES;
-
-// The \\?\ form, which the test's own calls need past 260 characters.
-std::wstring Long(const std::filesystem::path& path) { return L"\\\\?\\" + path.native(); }
-
-void WriteLong(const std::filesystem::path& file, const Bytes& bytes) {
-    const HANDLE out =
-        ::CreateFileW(Long(file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(out, INVALID_HANDLE_VALUE) << ::GetLastError();
-    DWORD written = 0;
-    EXPECT_TRUE(::WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-    ::CloseHandle(out);
-}
 
 Bytes ReadLong(const std::filesystem::path& file) {
     Bytes bytes;
@@ -44,22 +33,6 @@ Bytes ReadLong(const std::filesystem::path& file) {
     ::CloseHandle(in);
     return bytes;
 }
-
-// A handle another program keeps on the file, with its own sharing.
-class Holder {
-public:
-    Holder(const std::filesystem::path& file, DWORD share)
-        : handle_(::CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr)) {
-        EXPECT_NE(handle_, INVALID_HANDLE_VALUE) << ::GetLastError();
-    }
-    ~Holder() { ::CloseHandle(handle_); }
-    Holder(const Holder&) = delete;
-    Holder& operator=(const Holder&) = delete;
-
-private:
-    HANDLE handle_;
-};
 
 // The C runtime writes text mode: each line the program prints ends in
 // "\r\n" on both outputs, and its UTF-8 comes through whatever the

@@ -19,40 +19,13 @@
 #include "FileAccess.h"
 #include "StateCodec.h"
 #include "StateFixture.h"
+#include "WindowsFiles.h"
 
 namespace vantrel {
 namespace {
 using namespace vantrel::testing;
 
 const std::filesystem::path kFixtures = VANTREL_FIXTURES;
-
-// A handle another program keeps on the file, with its own sharing.
-class Holder {
-public:
-    Holder(const std::filesystem::path& file, DWORD share)
-        : handle_(::CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr)) {
-        EXPECT_NE(handle_, INVALID_HANDLE_VALUE) << ::GetLastError();
-    }
-    ~Holder() { ::CloseHandle(handle_); }
-    Holder(const Holder&) = delete;
-    Holder& operator=(const Holder&) = delete;
-    // What the file held when this handle reads it.
-    Bytes Read(std::size_t count) const {
-        Bytes bytes(count);
-        OVERLAPPED at{};
-        DWORD got = 0;
-        EXPECT_TRUE(::ReadFile(handle_, bytes.data(), static_cast<DWORD>(count), &got, &at));
-        bytes.resize(got);
-        return bytes;
-    }
-
-private:
-    HANDLE handle_;
-};
-
-// A path in the \\?\ form, which the test's own calls need past 260 characters.
-std::wstring Long(const std::filesystem::path& path) { return L"\\\\?\\" + path.native(); }
 
 std::set<std::wstring> Names(const std::filesystem::path& folder) {
     std::set<std::wstring> names;
@@ -247,14 +220,7 @@ TEST(WindowsFiles, NamesInAnyScriptAndPathsPastTheOldLimitLoadAndSave) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.string());
-        {
-            const HANDLE out = ::CreateFileW(Long(c.file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                             FILE_ATTRIBUTE_NORMAL, nullptr);
-            ASSERT_NE(out, INVALID_HANDLE_VALUE);
-            DWORD written = 0;
-            ASSERT_TRUE(::WriteFile(out, c.bytes.data(), static_cast<DWORD>(c.bytes.size()), &written, nullptr));
-            ::CloseHandle(out);
-        }
+        WriteLong(c.file, c.bytes);
         Result<FileIdentity> identity = Error(ErrorKind::NotFound);
         EditorFields fields = Loaded(c.file, identity);
         ASSERT_TRUE(identity.ok()) << static_cast<int>(identity.error().kind);
